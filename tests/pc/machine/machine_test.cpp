@@ -1,0 +1,143 @@
+// The machine core on its own: interrupt delivery and the flag, ports, time.
+#include "pc/machine/machine.h"
+
+#include <gtest/gtest.h>
+
+#include "pc/machine/virtual_clock.h"
+
+namespace {
+
+// An interrupt controller with one request line per vector, for delivery tests.
+class FakePic : public pc::InterruptController {
+ public:
+  bool InterruptPending() const override { return pending_vector >= 0; }
+  int Acknowledge() override {
+    const int v = pending_vector;
+    pending_vector = -1;
+    return v;
+  }
+  int pending_vector = -1;
+};
+
+// A device with one register and a timed event.
+class TimedDevice : public pc::PortDevice {
+ public:
+  uint8_t In(uint16_t) override { return value; }
+  void Out(uint16_t, uint8_t v) override { value = v; }
+  void Advance(uint64_t now_us) override {
+    if (now_us >= event_us) {
+      fired = true;
+      value = 0x55;
+      event_us = pc::kNever;
+      if (pic != nullptr) pic->pending_vector = 0x0C;
+    }
+  }
+  uint64_t NextEventUs() const override { return event_us; }
+  uint8_t value = 0;
+  uint64_t event_us = pc::kNever;
+  bool fired = false;
+  FakePic* pic = nullptr;
+};
+
+struct MachineTest : ::testing::Test {
+  void SetUp() override {
+    pc::machine().Reset(&clock);
+    pc::machine().SetInterruptController(&pic);
+    pc::machine().MapPorts(0x300, 4, &dev);
+    pc::machine().AddDevice(&dev);
+    dev.pic = &pic;
+    calls = 0;
+  }
+  pc::VirtualClock clock;
+  FakePic pic;
+  TimedDevice dev;
+  static inline int calls = 0;
+  static inline bool flag_in_handler = true;
+};
+
+void CountingHandler() {
+  ++MachineTest::calls;
+  MachineTest::flag_in_handler = pc::machine().InterruptsEnabled();
+}
+
+TEST_F(MachineTest, InterruptIsDeliveredOnlyWithTheFlagSetAndWithItCleared) {
+  pc::SetVector(0x0C, &CountingHandler);
+  pc::DisableInterrupts();
+  pic.pending_vector = 0x0C;
+  (void)pc::In(0x300);  // a service point, but the flag is clear
+  EXPECT_EQ(calls, 0);
+  const uint16_t saved = pc::SaveFlags();
+  EXPECT_EQ(saved & pc::Machine::kFlagIf, 0);
+  pc::EnableInterrupts();  // taken right after the flag goes up
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(flag_in_handler);
+  EXPECT_TRUE(pc::machine().InterruptsEnabled());
+  pc::RestoreFlags(saved);
+  EXPECT_FALSE(pc::machine().InterruptsEnabled());
+}
+
+TEST_F(MachineTest, UnmappedPortsReadAllOnes) {
+  EXPECT_EQ(pc::In(0x123), 0xFF);
+  pc::Out(0x123, 0x00);  // ignored without harm
+  pc::Out(0x301, 0x42);
+  EXPECT_EQ(pc::In(0x301), 0x42);
+}
+
+TEST_F(MachineTest, DelayPassesVirtualTimeAndLetsDevicesRunOnTime) {
+  pc::SetVector(0x0C, &CountingHandler);
+  dev.event_us = 5'000;
+  const uint64_t start = pc::machine().NowUs();
+  pc::machine().Delay(10'000);
+  EXPECT_GE(pc::machine().NowUs() - start, 10'000u);
+  EXPECT_LT(pc::machine().NowUs() - start, 10'100u);
+  EXPECT_TRUE(dev.fired);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MachineTest, IdleKeyTestSleepsOnlyWhenNothingHappenedSinceTheLastOne) {
+  dev.event_us = 50'000;
+  pc::Out(0x300, 1);                // activity
+  pc::machine().IdleKeyTest();      // busy since the last test: no sleep
+  EXPECT_LT(pc::machine().NowUs(), 1'000u);
+  pc::machine().IdleKeyTest();      // quiet: sleeps to the device's event
+  EXPECT_GE(pc::machine().NowUs(), 50'000u);
+  EXPECT_TRUE(dev.fired);
+}
+
+TEST_F(MachineTest, SpinningOnAPortLetsTimePassUntilTheDeviceChanges) {
+  dev.event_us = 20'000;
+  int reads = 0;
+  while (pc::In(0x300) != 0x55 && reads < 10'000'000) ++reads;
+  EXPECT_TRUE(dev.fired);
+  EXPECT_GE(pc::machine().NowUs(), 20'000u);
+  EXPECT_LT(reads, 1'000'000);  // waited, did not spin through every microsecond
+}
+
+TEST_F(MachineTest, LocalTimeFollowsTheClockAndASetMovesOnlyTheMachine) {
+  pc::DateTime dt{1991, 12, 31, 2, 23, 59, 58, 0};
+  pc::machine().SetLocalTime(dt);
+  pc::machine().Delay(3'000'000);
+  const pc::DateTime now = pc::machine().LocalTime();
+  EXPECT_EQ(now.year, 1992);
+  EXPECT_EQ(now.month, 1);
+  EXPECT_EQ(now.day, 1);
+  EXPECT_EQ(now.hour, 0);
+  EXPECT_EQ(now.second, 1);
+  EXPECT_EQ(now.weekday, 3);  // 1 January 1992 was a Wednesday
+}
+
+TEST(DateTimeConversion, RoundTripsAcrossLeapDays) {
+  for (pc::DateTime dt : {pc::DateTime{1992, 2, 29, 6, 13, 5, 7, 50},
+                          pc::DateTime{2000, 3, 1, 3, 0, 0, 0, 0},
+                          pc::DateTime{1980, 1, 1, 2, 0, 0, 0, 0}}) {
+    const pc::DateTime back = pc::DateTimeFromLocalWallUs(pc::LocalWallUsFromDateTime(dt));
+    EXPECT_EQ(back.year, dt.year);
+    EXPECT_EQ(back.month, dt.month);
+    EXPECT_EQ(back.day, dt.day);
+    EXPECT_EQ(back.weekday, dt.weekday);
+    EXPECT_EQ(back.hour, dt.hour);
+    EXPECT_EQ(back.hundredths, dt.hundredths);
+  }
+}
+
+}  // namespace
