@@ -1,0 +1,11 @@
+// DOS's own state, reset at boot: drives, current directories, open handles, the
+// Ctrl-Break switch, the last child's exit code.
+#pragma once
+
+#include "pc/boot/pc.h"
+
+namespace pc::dos {
+
+void ResetDos(const PcConfig& config);
+
+}  // namespace pc::dos

@@ -1,0 +1,177 @@
+// Files through handles: reading, writing, seeking, attributes, stamps, the console.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
+
+#include "tests/pc/dos/dos_fixture.h"
+
+namespace dostest {
+namespace {
+
+using namespace pc::dos;
+
+TEST_F(DosTest, CreateWriteSeekRead) {
+  Handle h = 0;
+  ASSERT_EQ(Create("DATA.BIN", 0, h), 0);
+  EXPECT_GE(h, 3);  // 0-2 are the standard handles
+  uint16_t done = 0;
+  ASSERT_EQ(Write(h, "0123456789", 10, done), 0);
+  EXPECT_EQ(done, 10);
+  uint32_t pos = 0;
+  ASSERT_EQ(Seek(h, 0, kSeekEnd, pos), 0);
+  EXPECT_EQ(pos, 10u);
+  ASSERT_EQ(Seek(h, -4, kSeekCurrent, pos), 0);
+  EXPECT_EQ(pos, 6u);
+  char buf[16] = {};
+  ASSERT_EQ(Read(h, buf, sizeof buf, done), 0);
+  EXPECT_EQ(std::string(buf, done), "6789");  // a short read at the end is no error
+  ASSERT_EQ(Read(h, buf, sizeof buf, done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(Seek(h, -1, kSeekStart, pos), kErrInvalidFunction);
+  EXPECT_EQ(Seek(h, 0, 3, pos), kErrInvalidFunction);
+  ASSERT_EQ(Seek(h, 3, kSeekStart, pos), 0);
+  ASSERT_EQ(Truncate(h), 0);
+  ASSERT_EQ(Close(h), 0);
+  EXPECT_EQ(Get("DATA.BIN"), "012");
+  EXPECT_EQ(Close(h), kErrInvalidHandle);
+  EXPECT_EQ(Read(h, buf, 1, done), kErrInvalidHandle);
+}
+
+TEST_F(DosTest, AccessModes) {
+  Put("f.txt", "abc");
+  Handle h = 0;
+  EXPECT_EQ(Open("F.TXT", 3, h), kErrInvalidAccess);
+  ASSERT_EQ(Open("F.TXT", kOpenRead, h), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(Write(h, "x", 1, done), kErrAccessDenied);
+  Close(h);
+  ASSERT_EQ(Open("F.TXT", kOpenWrite | 0x40, h), 0);  // sharing bits are ignored
+  char c = 0;
+  EXPECT_EQ(Read(h, &c, 1, done), kErrAccessDenied);
+  Close(h);
+}
+
+TEST_F(DosTest, ReadOnlyFiles) {
+  Put("ro.txt", "keep");
+  MakeReadOnly("ro.txt");
+  Handle h = 0;
+  EXPECT_EQ(Open("RO.TXT", kOpenWrite, h), kErrAccessDenied);
+  EXPECT_EQ(Open("RO.TXT", kOpenReadWrite, h), kErrAccessDenied);
+  EXPECT_EQ(Create("RO.TXT", 0, h), kErrAccessDenied);
+  EXPECT_EQ(Delete("RO.TXT"), kErrAccessDenied);
+  ASSERT_EQ(Open("RO.TXT", kOpenRead, h), 0);
+  Close(h);
+  EXPECT_EQ(Get("ro.txt"), "keep");
+
+  uint8_t attr = 0;
+  ASSERT_EQ(GetAttributes("ro.txt", attr), 0);
+  EXPECT_EQ(attr & (kAttrReadOnly | kAttrDirectory), kAttrReadOnly);
+  ASSERT_EQ(SetAttributes("ro.txt", 0), 0);
+  ASSERT_EQ(GetAttributes("ro.txt", attr), 0);
+  EXPECT_EQ(attr & kAttrReadOnly, 0);
+  EXPECT_EQ(Delete("RO.TXT"), 0);
+  EXPECT_EQ(Delete("RO.TXT"), kErrFileNotFound);
+
+  // Created read-only, yet the new handle may write.
+  ASSERT_EQ(Create("NEW.RO", kAttrReadOnly, h), 0);
+  uint16_t done = 0;
+  EXPECT_EQ(Write(h, "ok", 2, done), 0);
+  Close(h);
+  ASSERT_EQ(GetAttributes("NEW.RO", attr), 0);
+  EXPECT_NE(attr & kAttrReadOnly, 0);
+}
+
+TEST_F(DosTest, DirectoriesAreNotFiles) {
+  std::filesystem::create_directory(c_root + "/dir");
+  Handle h = 0;
+  EXPECT_EQ(Open("DIR", kOpenRead, h), kErrAccessDenied);
+  EXPECT_EQ(Create("DIR", 0, h), kErrAccessDenied);
+  EXPECT_EQ(Delete("DIR"), kErrAccessDenied);
+  uint8_t attr = 0;
+  ASSERT_EQ(GetAttributes("Dir", attr), 0);
+  EXPECT_EQ(attr, kAttrDirectory);
+}
+
+TEST_F(DosTest, RenameStaysOnOneDrive) {
+  Put("a.txt", "a");
+  Put("b.txt", "b");
+  EXPECT_EQ(Rename("A.TXT", "B.TXT"), kErrAccessDenied);  // never replaces a file
+  EXPECT_EQ(Rename("A.TXT", "D:\\A.TXT"), kErrNotSameDevice);
+  EXPECT_EQ(Rename("MISSING", "X"), kErrFileNotFound);
+  EXPECT_EQ(Rename("A.TXT", "NODIR\\A.TXT"), kErrPathNotFound);
+  std::filesystem::create_directory(c_root + "/sub");
+  ASSERT_EQ(Rename("A.TXT", "SUB\\Moved.Txt"), 0);
+  EXPECT_EQ(Get("sub/Moved.Txt"), "a");
+  EXPECT_FALSE(HostExists("a.txt"));
+}
+
+TEST_F(DosTest, TwentyHandles) {
+  Put("f", "");
+  std::vector<Handle> open;
+  Handle h = 0;
+  while (Open("F", kOpenRead, h) == 0) open.push_back(h);
+  EXPECT_EQ(open.size(), 17u);  // 20 less the three standard ones
+  EXPECT_EQ(Open("F", kOpenRead, h), kErrTooManyFiles);
+  ASSERT_EQ(Close(open.back()), 0);
+  EXPECT_EQ(Open("F", kOpenRead, h), 0);
+  EXPECT_EQ(h, open.back());
+}
+
+TEST_F(DosTest, StampRoundTripInTwoSecondSteps) {
+  Handle h = 0;
+  ASSERT_EQ(Create("STAMP.TXT", 0, h), 0);
+  uint16_t done = 0;
+  Write(h, "x", 1, done);
+  const uint16_t time = (12 << 11) | (34 << 5) | (56 / 2);
+  const uint16_t date = ((2023 - 1980) << 9) | (7 << 5) | 15;
+  ASSERT_EQ(SetFileTime(h, time, date), 0);
+  ASSERT_EQ(Close(h), 0);
+
+  // The host's modification time is that local time.
+  struct tm tm {};
+  tm.tm_year = 123;
+  tm.tm_mon = 6;
+  tm.tm_mday = 15;
+  tm.tm_hour = 12;
+  tm.tm_min = 34;
+  tm.tm_sec = 56;
+  tm.tm_isdst = -1;
+  struct stat st {};
+  ASSERT_EQ(stat((c_root + "/STAMP.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtime, mktime(&tm));
+
+  ASSERT_EQ(Open("stamp.txt", kOpenRead, h), 0);
+  uint16_t t2 = 0, d2 = 0;
+  ASSERT_EQ(GetFileTime(h, t2, d2), 0);
+  EXPECT_EQ(t2, time);
+  EXPECT_EQ(d2, date);
+  Close(h);
+
+  // An odd second on the host reads as the even one before it.
+  tm.tm_sec = 57;
+  tm.tm_isdst = -1;
+  const struct timespec odd[2] = {{0, UTIME_OMIT}, {mktime(&tm), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (c_root + "/STAMP.TXT").c_str(), odd, 0), 0);
+  ASSERT_EQ(Open("stamp.txt", kOpenRead, h), 0);
+  ASSERT_EQ(GetFileTime(h, t2, d2), 0);
+  EXPECT_EQ(t2, time);
+  Close(h);
+}
+
+TEST_F(DosTest, StandardHandlesGoToTheConsole) {
+  uint16_t done = 0;
+  ASSERT_EQ(Write(1, "out\r\n", 5, done), 0);
+  ASSERT_EQ(Write(2, "err", 3, done), 0);
+  EXPECT_EQ(console.out, "out\r\n");
+  EXPECT_EQ(console.err, "err");
+
+  console.input = {"first", "second"};
+  char buf[4];
+  std::string got;
+  while (Read(0, buf, sizeof buf, done) == 0 && done > 0) got.append(buf, done);
+  EXPECT_EQ(got, "first\r\nsecond\r\n");
+}
+
+}  // namespace
+}  // namespace dostest
