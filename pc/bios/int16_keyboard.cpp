@@ -1,0 +1,50 @@
+#include "pc/bios/bios.h"
+#include "pc/boot/pc.h"
+
+namespace pc::bios {
+namespace {
+
+constexpr uint8_t kReadKey = 0x00, kTestKey = 0x01, kShiftFlags = 0x02;
+constexpr uint8_t kExtendedFunctions = 0x10;
+
+}  // namespace
+
+void Int16(Regs& r) {
+  machine().Service();
+  Keyboard& keyboard = devices().keyboard;
+  uint8_t function = r.ah();
+  if (function >= kExtendedFunctions && function <= kExtendedFunctions + kShiftFlags) {
+    function = static_cast<uint8_t>(function - kExtendedFunctions);
+  }
+  uint16_t key = 0;
+  switch (function) {
+    case kReadKey: {
+      // The BIOS waits with interrupts on (its STI), and the caller's flags come back
+      // with its IRET.
+      const uint16_t flags = machine().SaveFlags();
+      if (!machine().InterruptsEnabled()) machine().EnableInterrupts();
+      while (!keyboard.Pop(key)) machine().WaitForEvent();
+      machine().RestoreFlags(flags);
+      r.ax = key;
+      return;
+    }
+    case kTestKey:
+      if (!keyboard.Peek(key)) {
+        machine().IdleKeyTest();  // may sleep until something happens
+      }
+      if (keyboard.Peek(key)) {
+        r.ax = key;
+        r.set_zero(false);
+      } else {
+        r.set_zero(true);
+      }
+      return;
+    case kShiftFlags:
+      r.set_al(0);
+      return;
+    default:
+      return;
+  }
+}
+
+}  // namespace pc::bios

@@ -1,0 +1,46 @@
+#include "pc/bios/bios.h"
+#include "pc/boot/pc.h"
+
+namespace pc::bios {
+namespace {
+
+constexpr uint16_t kReset = 0x0000, kButtonStatus = 0x0003, kMotionCounters = 0x000B;
+constexpr uint16_t kDriverInstalled = 0xFFFF, kTwoButtons = 2;
+
+}  // namespace
+
+void Int33(Regs& r) {
+  machine().Service();
+  Mouse& mouse = devices().mouse;
+  if (!mouse.present()) {
+    // No driver: the reset call comes back with AX 0, the others do nothing.
+    if (r.ax == kReset) r.ax = 0;
+    return;
+  }
+  switch (r.ax) {
+    case kReset: {
+      int16_t dx = 0, dy = 0;
+      mouse.ReadMotion(dx, dy);
+      mouse.CentrePointer();
+      r.ax = kDriverInstalled;
+      r.bx = kTwoButtons;
+      return;
+    }
+    case kButtonStatus:
+      r.bx = mouse.buttons();
+      r.cx = mouse.x();
+      r.dx = mouse.y();
+      return;
+    case kMotionCounters: {
+      int16_t dx = 0, dy = 0;
+      mouse.ReadMotion(dx, dy);
+      r.cx = static_cast<uint16_t>(dx);
+      r.dx = static_cast<uint16_t>(dy);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace pc::bios
