@@ -46,6 +46,10 @@ void SetDataAreaWord(uint16_t offset, uint16_t value);
 // All zero again (before the boot fills it).
 void ResetDataArea();
 
+// Called after every mode set (int 10h function 00h): the run-time's console takes the
+// whole screen as its window again, as a mode set leaves it.
+void SetVideoModeHook(void (*hook)());
+
 // The BIOS's own interrupt handlers for the hardware IRQs that no program hooked: they
 // send the end of interrupt, so a stray request never blocks its level.
 void InstallDefaultVectors();

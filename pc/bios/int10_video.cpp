@@ -2,6 +2,13 @@
 #include "pc/boot/pc.h"
 
 namespace pc::bios {
+
+namespace {
+void (*video_mode_hook)() = nullptr;
+}  // namespace
+
+void SetVideoModeHook(void (*hook)()) { video_mode_hook = hook; }
+
 namespace {
 
 constexpr uint8_t kSetMode = 0x00, kSetCursorShape = 0x01, kSetCursorPosition = 0x02,
@@ -34,6 +41,7 @@ void Int10(Regs& r) {
   switch (r.ah()) {
     case kSetMode:
       video.SetMode(static_cast<uint8_t>(r.al() & ~kModeDontClearBit));
+      if (video_mode_hook != nullptr) video_mode_hook();
       return;
     case kSetCursorShape:
       video.SetCursorShape(r.cx);
