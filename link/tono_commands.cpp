@@ -112,8 +112,10 @@ void TogglePtt() {
   // The dispatcher refuses F2 (with its beep) outside the transmit modes.
   if (!IsTransmitMode()) return;
   if (Mode() == kAmtor) {
-    // Keep the change-over on one line when characters go out as typed.
-    const bool line_nearly_full = !Settings().WordMode && type_ahead().TaColumn > 73;
+    // Keep the change-over on one line when characters go out as typed: from column 73
+    // on, " GA+?" would reach the 78th column and the line break would fall between
+    // "+" and "?", which the other station would not take for a change-over.
+    const bool line_nearly_full = !Settings().WordMode && type_ahead().TaColumn > 72;
     FeedTypeAhead(line_nearly_full ? "\rGA+?" : " GA+?");
     CommitTypeAhead();
   } else if (g_link.Receiving) {

@@ -221,6 +221,9 @@ TEST_P(AmtorPttTest, QueuesTheChangeOver) {
 INSTANTIATE_TEST_SUITE_P(
     Columns, AmtorPttTest,
     ::testing::Values(AmtorPttCase{"CharacterModeAt74", false, 74, "\r\nGA+?"},
+                      // At 73 the wrap would split "+?" across the line end.
+                      AmtorPttCase{"CharacterModeAt73", false, 73, "\r\nGA+?"},
+                      AmtorPttCase{"CharacterModeAt72", false, 72, " GA+?"},
                       AmtorPttCase{"CharacterModeAt70", false, 70, " GA+?"},
                       // Word mode: the line wraps and takes "GA" along to the next line.
                       AmtorPttCase{"WordModeAt74", true, 74, " \r\nGA+?"}),
