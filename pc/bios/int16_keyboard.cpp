@@ -24,18 +24,20 @@ void Int16(Regs& r) {
       const uint16_t flags = machine().SaveFlags();
       if (!machine().InterruptsEnabled()) machine().EnableInterrupts();
       while (!keyboard.Pop(key)) machine().WaitForEvent();
+      machine().KeyTestFoundKey();
       machine().RestoreFlags(flags);
       r.ax = key;
       return;
     }
     case kTestKey:
-      if (!keyboard.Peek(key)) {
-        machine().IdleKeyTest();  // may sleep until something happens
-      }
+      // The answer is what the buffer held when asked; a key that arrives while the
+      // machine idles is there for the next test.
       if (keyboard.Peek(key)) {
+        machine().KeyTestFoundKey();
         r.ax = key;
         r.set_zero(false);
       } else {
+        machine().IdleKeyTest();
         r.set_zero(true);
       }
       return;

@@ -88,6 +88,7 @@ void Machine::Reset(Clock* clock) {
   activity_ = true;
   delivering_depth_ = 0;
   time_watched_ = false;
+  previous_key_test_empty_ = false;
   spin_port_ = -1;
   spin_value_ = 0;
   spin_count_ = 0;
@@ -225,8 +226,9 @@ void Machine::DeliverInterrupts() {
 
 void Machine::IdleKeyTest() {
   Service();
-  if (!activity_) WaitForEvent();
+  if (!activity_ && previous_key_test_empty_) WaitForEvent(NowUs() + kMaxIdleSleepUs);
   activity_ = false;
+  previous_key_test_empty_ = true;
 }
 
 void Machine::WaitForEvent(uint64_t deadline_us) {

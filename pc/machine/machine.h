@@ -139,8 +139,17 @@ class Machine {
   // Something the user can see or the outside can notice happened (video write,
   // printer output); port writes count by themselves.
   void NoteActivity() { activity_ = true; }
-  // A key test (int 16h, KeyPressed, mouse poll) that found nothing: the idle rule.
+  // A key test (int 16h) that found nothing: the idle rule. The machine sleeps only when
+  // the previous key test found nothing too and nothing observable happened since, so
+  // one lone test (emptying the keyboard buffer) always returns at once, while a loop
+  // that keeps polling sleeps until something happens (at most kMaxIdleSleepUs).
   void IdleKeyTest();
+  // A key test that found a key, or a key read.
+  void KeyTestFoundKey() {
+    previous_key_test_empty_ = false;
+    activity_ = false;
+  }
+  static constexpr uint64_t kMaxIdleSleepUs = 1'000'000;
   // Waits us microseconds of machine time, servicing interrupts meanwhile.
   void Delay(uint64_t us);
   // Waits until something happens: a host input, a device event or the given time.
@@ -176,6 +185,7 @@ class Machine {
   bool activity_ = true;
   int delivering_depth_ = 0;
   bool time_watched_ = false;
+  bool previous_key_test_empty_ = false;
   int spin_port_ = -1;
   uint8_t spin_value_ = 0;
   int spin_count_ = 0;
