@@ -1,0 +1,11 @@
+#include "tono/sim_unit.h"
+
+#include "tono/unit.h"
+
+namespace tono {
+
+std::unique_ptr<pc::SerialLine> MakeSimUnit(const SimOptions& options) {
+  return std::make_unique<Unit>(options);
+}
+
+}  // namespace tono

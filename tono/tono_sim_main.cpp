@@ -1,0 +1,171 @@
+// tono-sim: the unit stand-in on a pseudo-terminal, for trying DORV777 (or any
+// terminal program) against a real tty. Prints the pty's path, then runs the unit on
+// real time until SIGINT or SIGTERM.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "tono/sim_unit.h"
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+constexpr const char* kHelp =
+    "usage: tono-sim [--seed N] [--quiet] [--help]\n"
+    "\n"
+    "Runs the DORV-777 stand-in for the TONO Theta-777 on a pseudo-terminal and prints\n"
+    "the terminal's path, e.g. /dev/pts/5. Point the program at it with\n"
+    "DORV_COM1=/dev/pts/5. Stop it with Ctrl-C.\n"
+    "\n"
+    "  --seed N   seed of the simulated band (default 1); the same seed gives the same\n"
+    "             band\n"
+    "  --quiet    no band: only what the unit answers and echoes\n"
+    "  --help     this text\n"
+    "\n"
+    "A pty has no modem lines: DTR and RTS are taken as on, DSR and DCD cannot be\n"
+    "shown, and CTS flow control cannot be signalled. Instead, while the unit's\n"
+    "transmit buffer is nearly full tono-sim stops reading the pty, so what the\n"
+    "program sends waits in the pty in order, commands included, until there is room.\n"
+    "The line speed set on the pty does not matter: the unit takes every byte as\n"
+    "1200 bit/s 8N1.\n";
+
+uint64_t MonotonicUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+bool ParseSeed(const char* text, uint32_t& seed) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long value = std::strtoul(text, &end, 0);
+  if (errno != 0 || end == text || *end != '\0' || value > UINT32_MAX) return false;
+  seed = static_cast<uint32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tono::SimOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (arg == "--quiet") {
+      options.quiet = true;
+    } else if (arg == "--seed" && i + 1 < argc && ParseSeed(argv[i + 1], options.seed)) {
+      ++i;
+    } else {
+      std::fprintf(stderr, "tono-sim: bad argument %s\n%s", arg.c_str(), kHelp);
+      return 2;
+    }
+  }
+
+  int master = -1;
+  int slave = -1;
+  char slave_name[256] = {};
+  if (openpty(&master, &slave, slave_name, nullptr, nullptr) != 0) {
+    std::perror("tono-sim: openpty");
+    return 1;
+  }
+  termios tio{};
+  if (tcgetattr(slave, &tio) == 0) {
+    cfmakeraw(&tio);
+    cfsetispeed(&tio, B1200);
+    cfsetospeed(&tio, B1200);
+    tcsetattr(slave, TCSANOW, &tio);
+  }
+  // The slave stays open here so the master does not hang up while no program has
+  // the port open; the program that opens it reads what the unit sends.
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+  sigset_t block;
+  sigemptyset(&block);
+  sigaddset(&block, SIGINT);
+  sigaddset(&block, SIGTERM);
+  sigprocmask(SIG_BLOCK, &block, nullptr);
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  sigset_t during_wait;
+  sigprocmask(SIG_BLOCK, nullptr, &during_wait);
+  sigdelset(&during_wait, SIGINT);
+  sigdelset(&during_wait, SIGTERM);
+
+  std::printf("%s\n", slave_name);
+  std::fflush(stdout);
+
+  std::unique_ptr<pc::SerialLine> unit = tono::MakeSimUnit(options);
+  unit->SetControl(true, true);  // no modem lines on a pty
+  const uint64_t start_us = MonotonicUs();
+  std::deque<uint8_t> held;  // read from the pty, waiting for room in the unit
+  std::string out;           // taken from the unit, waiting for room in the pty
+
+  while (g_stop == 0) {
+    const uint64_t now = MonotonicUs() - start_us;
+    unit->Advance(now);
+    while (!held.empty() && unit->Modem().cts) {
+      unit->Transmit(now, held.front());
+      held.pop_front();
+    }
+    pc::RxByte rx;
+    while (out.size() < 256 && unit->Receive(now, rx)) out += static_cast<char>(rx.value);
+    if (!out.empty()) {
+      const ssize_t n = write(master, out.data(), out.size());
+      if (n > 0) out.erase(0, static_cast<std::size_t>(n));
+    }
+
+    const bool room = unit->Modem().cts;
+    const uint64_t next = unit->NextEventUs();
+    int timeout_ms = 1000;
+    if (next != pc::kNever) {
+      const uint64_t wait_us = next > now ? next - now : 0;
+      timeout_ms = static_cast<int>(std::min<uint64_t>((wait_us + 999) / 1000, 1000));
+    }
+    // CTS comes back on its own as the unit sends; look again soon while it is off.
+    if (!room) timeout_ms = std::min(timeout_ms, 50);
+
+    short events = 0;
+    if (room && held.empty()) events |= POLLIN;
+    if (!out.empty()) events |= POLLOUT;
+    pollfd pfd{master, events, 0};
+    timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+    const int ready = ppoll(&pfd, 1, &ts, &during_wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      std::perror("tono-sim: poll");
+      break;
+    }
+    if (ready > 0 && (pfd.revents & POLLIN) != 0) {
+      uint8_t buffer[64];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      for (ssize_t i = 0; i < n; ++i) held.push_back(buffer[i]);
+    }
+  }
+  close(master);
+  close(slave);
+  return 0;
+}

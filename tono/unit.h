@@ -1,0 +1,91 @@
+// The unit stand-in as a whole, on the serial line: it reads the PC's commands and
+// text, follows them in its settings, keys its transmitter and echoes what goes on
+// air, runs the AMTOR side (FEC, SEL-FEC, ARQ calls and links with "+?" change-overs),
+// brings the band's stations to the PC, drives CTS from its transmit buffer and keeps
+// DSR and DCD on. Pure: time comes in as now_us, nothing else is read.
+//
+// The unit's own serial side is 1200 bit/s 8N1; a PC set otherwise reads and sends
+// garbage as a real mismatch would (see line_framing.h). It sends nothing unless the
+// PC holds DTR and RTS on; it takes the PC's bytes regardless.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/hw/serial_line.h"
+#include "tono/band.h"
+#include "tono/command_parser.h"
+#include "tono/on_air_text.h"
+#include "tono/pc_output.h"
+#include "tono/sim_unit.h"
+#include "tono/transmitter.h"
+#include "tono/unit_settings.h"
+
+namespace tono {
+
+class Unit final : public pc::SerialLine {
+ public:
+  // How long an ARQ call goes out before the unit gives up, and how long a station
+  // takes to answer one.
+  static constexpr uint64_t kArqCallTimeoutUs = 20'000'000;
+  static constexpr uint64_t kArqAnswerUs = 3'000'000;
+
+  explicit Unit(const SimOptions& options);
+
+  void Configure(const pc::LineSettings& settings) override;
+  void SetControl(bool dtr, bool rts) override;
+  pc::ModemLines Modem() const override;
+  bool Receive(uint64_t now_us, pc::RxByte& out) override;
+  void Transmit(uint64_t now_us, uint8_t byte) override;
+  void Advance(uint64_t now_us) override;
+  uint64_t NextEventUs() const override;
+
+  const UnitSettings& settings() const { return settings_; }
+  AmtorState amtor_state() const { return amtor_; }
+  const Transmitter& transmitter() const { return tx_; }
+
+ private:
+  // unit.cpp: time and events.
+  void Run(uint64_t now_us);
+  uint64_t AmtorNextUs() const;
+  void StepAmtor(uint64_t now_us);
+  void StepTransmitter(uint64_t now_us);
+  void StepBand(uint64_t now_us);
+  bool Copies(const BandEvent& ev) const;
+  BandView View() const;
+  void UpdatePacing(uint64_t now_us);
+  void Echo(uint64_t now_us, char c);
+  void CopyToPc(uint64_t now_us, char c);
+
+  // unit_commands.cpp: what each command does.
+  void HandleByte(uint64_t now_us, uint8_t byte);
+  void Execute(uint64_t now_us, const Command& command);
+  void SelectMode(uint64_t now_us, char digit);
+  void Switch(char digit);
+  void TakeText(uint64_t now_us, char c);
+  void StartFec(uint64_t now_us);
+  void StartArqCall(uint64_t now_us, const std::string& code);
+  void ToStandby(uint64_t now_us);
+  void QueueTestText(uint64_t now_us, const std::string& text, bool cw);
+
+  UnitSettings settings_;
+  CommandParser parser_;
+  Transmitter tx_;
+  Band band_;
+  PcOutput output_;
+  EchoFormatter echo_;
+  pc::LineSettings pc_line_ = kUnitLine;
+  bool dtr_ = false;
+  bool rts_ = false;
+  uint64_t now_us_ = 0;
+
+  AmtorState amtor_ = AmtorState::kStandby;
+  int linked_ = -1;
+  uint64_t link_at_us_ = UINT64_MAX;  // calling: when the called station answers
+  int link_station_ = -1;
+  uint64_t call_end_us_ = UINT64_MAX;  // calling: when the unit gives up
+  std::string selfec_target_;           // code of the running SEL-FEC transmission
+  char prev_rx_ = 0;                    // last character copied in an ARQ link
+};
+
+}  // namespace tono
