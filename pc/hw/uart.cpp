@@ -7,7 +7,6 @@ namespace {
 
 constexpr uint8_t kIerWritableMask = 0x0F;
 constexpr uint8_t kMcrWritableMask = 0x1F;
-constexpr uint8_t kLsrErrorMask = kLsrOverrun | kLsrParity | kLsrFraming | kLsrBreak;
 constexpr uint32_t kDivisorZeroActsAs = 65536;
 constexpr uint32_t kMaxBaudDivisorClockHz = kUartClockHz / 16;
 
@@ -178,7 +177,9 @@ void Uart8250::Advance(uint64_t now_us) {
       }
     }
   }
-  PollModemLines();
+  // The modem lines are looked at when the program reads MSR, and between reads only
+  // while it asked for modem-status interrupts: a host line costs a system call to ask.
+  if ((ier_ & kIerModemStatus) != 0) PollModemLines();
   UpdateIrq();
 }
 

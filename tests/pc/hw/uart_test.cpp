@@ -205,6 +205,9 @@ TEST_F(UartTest, ModemStatusDeltasAreLatchedUntilRead) {
       {[](ModemLines& m) { m.dsr = !m.dsr; }, kMsrDdsr},
       {[](ModemLines& m) { m.dcd = !m.dcd; }, kMsrDdcd},
   };
+  // With the modem-status interrupt on, the UART watches the lines between reads of MSR;
+  // without it they are looked at when MSR is read.
+  OutReg(kCom1, kUartIer, kIerModemStatus);
   for (const Case& c : cases) {
     // The far end changes a line and tells the machine, as a line does between
     // port accesses; then changes it back. The delta stays latched.
@@ -217,6 +220,7 @@ TEST_F(UartTest, ModemStatusDeltasAreLatchedUntilRead) {
     EXPECT_EQ(Msr() & 0x0F, c.delta);
     EXPECT_EQ(Msr() & 0x0F, 0);
   }
+  OutReg(kCom1, kUartIer, 0);
   // Ring indicator: only its trailing edge counts.
   line_.modem.ri = true;
   EXPECT_EQ(Msr(), kMsrRi);

@@ -1,0 +1,128 @@
+#!/bin/sh
+# Runs screen_demo in a real terminal (a detached tmux session of 80 x 25) and checks
+# that every way it ends gives the terminal back exactly as it was: a key (Esc), SIGTERM,
+# SIGHUP and a crash (SIGSEGV), Esc in a program that takes the terminal only when it
+# first draws (lazy), whose screen text must stay behind, and Esc after a child program
+# (child), which must get the terminal as the user has it and give the screen back.
+# Last, the terminal itself is closed under the program (closed): it must end as on
+# SIGHUP, its exit chain run. For each, `stty -a` after the
+# end must equal `stty -a` before, and the program's exit line must be on the screen.
+#
+# usage: terminal_restore_test.sh <path of screen_demo>
+set -u
+demo=$1
+work=$(mktemp -d)
+session="dorv_restore_$$"
+failures=0
+trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+
+wait_for() {  # file, pattern: waits up to 10 s for the pattern in the file
+  i=0
+  while [ $i -lt 100 ]; do
+    if grep -q "$2" "$1" 2>/dev/null; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+screen_has() {  # pattern: waits up to 10 s for the pattern on the tmux screen
+  i=0
+  while [ $i -lt 100 ]; do
+    if tmux capture-pane -p -t "$session" | grep -q "$1"; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+# One case: how to end the program (key, TERM, HUP, crash), the exit code expected.
+run_case() {
+  how=$1 expected=$2
+  failures_before=$failures
+  rm -f "$work"/*
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 80 -y 25 "sh"
+  printf 'stty -a > %s/child\nexit 3\n' "$work" > "$work/child.sh"
+  tmux send-keys -t "$session" "stty -a > $work/before; echo ready" Enter
+  wait_for "$work/before" "speed" || { echo "FAIL $how: no shell"; failures=$((failures + 1)); return; }
+  args=""
+  [ "$how" = crash ] && args=crash
+  [ "$how" = lazy ] && args=lazy
+  # The program runs in the foreground, as a user runs it; the inner shell gives its pid.
+  tmux send-keys -t "$session" "SCREEN_DEMO_CHILD=$work/child.sh sh -c 'echo \$\$ > $work/pid; exec $demo $args'; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
+  wait_for "$work/pid" "[0-9]" || { echo "FAIL $how: not started"; failures=$((failures + 1)); return; }
+  if [ "$how" != crash ]; then
+    screen_has "screen demo" || { echo "FAIL $how: screen not drawn"; failures=$((failures + 1)); }
+  fi
+  pid=$(cat "$work/pid")
+  case $how in
+    key|lazy) tmux send-keys -t "$session" Escape ;;
+    child)
+      tmux send-keys -t "$session" s
+      if ! wait_for "$work/child" "speed" || ! cmp -s "$work/before" "$work/child"; then
+        echo "FAIL $how: the child did not get the terminal's own settings"
+        failures=$((failures + 1))
+      fi
+      screen_has "child 3" || { echo "FAIL $how: screen not back after the child"; failures=$((failures + 1)); }
+      screen_has "screen demo" || { echo "FAIL $how: screen not redrawn"; failures=$((failures + 1)); }
+      tmux send-keys -t "$session" Escape ;;
+    TERM) kill -TERM "$pid" ;;
+    HUP) kill -HUP "$pid" ;;
+  esac
+  if ! wait_for "$work/after" "speed"; then
+    echo "FAIL $how: program did not end"
+    kill -KILL "$pid" 2>/dev/null
+    failures=$((failures + 1))
+    return
+  fi
+  if ! cmp -s "$work/before" "$work/after"; then
+    echo "FAIL $how: terminal settings differ after the end"
+    diff "$work/before" "$work/after"
+    failures=$((failures + 1))
+  fi
+  if ! grep -q "status $expected" "$work/status"; then
+    echo "FAIL $how: $(cat "$work/status"), expected status $expected"
+    failures=$((failures + 1))
+  fi
+  if ! screen_has "screen_demo: ended with code $expected"; then
+    echo "FAIL $how: no exit line"
+    tmux capture-pane -p -t "$session"
+    failures=$((failures + 1))
+  fi
+  if [ "$how" = lazy ] && ! screen_has "screen demo: press keys"; then
+    echo "FAIL $how: the screen's text did not stay behind"
+    failures=$((failures + 1))
+  fi
+  [ $failures -eq "$failures_before" ] && echo "ok $how"
+}
+
+run_case key 0
+run_case TERM 143
+run_case HUP 129
+run_case crash 139
+run_case lazy 0
+run_case child 0
+
+# The terminal closed under the program.
+rm -f "$work"/*
+tmux kill-session -t "$session" 2>/dev/null
+tmux new-session -d -s "$session" -x 80 -y 25 \
+  "SCREEN_DEMO_EXIT_FILE=$work/exit sh -c 'echo \$\$ > $work/pid; exec $demo'"
+if wait_for "$work/pid" "[0-9]" && screen_has "screen demo"; then
+  pid=$(cat "$work/pid")
+  tmux kill-session -t "$session"
+  if wait_for "$work/exit" "ended with code 129"; then
+    echo "ok closed"
+  else
+    echo "FAIL closed: no exit line with code 129: $(cat "$work/exit" 2>/dev/null)"
+    kill -KILL "$pid" 2>/dev/null
+    failures=$((failures + 1))
+  fi
+else
+  echo "FAIL closed: not started"
+  failures=$((failures + 1))
+fi
+
+[ $failures -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "all cases passed"
