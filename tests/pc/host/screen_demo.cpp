@@ -59,8 +59,9 @@ int DemoMain() {
   DrawScreen();
   if (g_crash) {
     pc::rt::Delay(200);  // let the screen come up
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    // A segmentation fault as the kernel delivers it; a real null store would be caught
+    // earlier by the undefined-behaviour sanitizer in sanitized builds.
+    std::raise(SIGSEGV);
   }
   for (;;) {
     const char c = pc::rt::ReadKey();
