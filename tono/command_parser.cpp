@@ -59,8 +59,11 @@ Parsed CommandParser::Feed(uint64_t now_us, uint8_t byte) {
       break;
     case State::kSwallow:
       if (byte == kEsc) {
+        // A dropped store ends at its own closing ESC; any other dropped command ends
+        // where the next command begins.
+        const bool closing_esc = letter_ == 'J';
         Idle();
-        state_ = State::kEsc;
+        if (!closing_esc) state_ = State::kEsc;
       } else if (IsAlnum(byte) || (letter_ == 'J' && !IsControl(byte))) {
         // still part of the command being dropped
       } else {

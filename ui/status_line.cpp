@@ -38,7 +38,7 @@ constexpr Separator kSeparators[] = {{10, kDoubleBar}, {20, kDoubleBar}, {26, kS
 
 // The status line is drawn in a two-row window so that writing up to its last column
 // never scrolls it.
-constexpr uint8_t kLineLeft = 2, kLineRight = 70, kRowLeft = 2, kRowRight = 79;
+constexpr uint8_t kLineLeft = 2, kLineRight = 70, kRowRight = 79;
 
 void OpenStatusWindow(uint8_t right) {
   screen::PushCursor(screen::CursorCode::kHidden);

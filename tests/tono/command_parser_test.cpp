@@ -173,6 +173,9 @@ TEST(CommandParserTest, UnknownCommandsAreDroppedWithTheirCharacters) {
     SCOPED_TRACE(c.bytes);
     EXPECT_TRUE(ParseAll(c.bytes).empty());
   }
+  // The closing ESC of a dropped store is its own, not the start of another command.
+  EXPECT_EQ(ParseAll("\x1bJEAAAAAAAAAAAAAAAAA\x1bX"),
+            (std::vector<Command>{Cmd(CommandKind::kText, 'X')}));
   // Anything after the dropped command is read as usual.
   EXPECT_EQ(ParseAll("\x1bZQ \x1b?"),
             (std::vector<Command>{Cmd(CommandKind::kText, ' '), Cmd(CommandKind::kStatus)}));

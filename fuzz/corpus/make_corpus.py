@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Writes the fixed corpus of tricky inputs, one folder per fuzz target. The corpus test
+of the normal build runs every file through its target's entry; the fuzzers start from
+it. Run from anywhere: python3 fuzz/corpus/make_corpus.py"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(bytes(data))
+
+
+def pstr(text, room, length=None, filler=b"\0"):
+    text = text.encode()
+    n = len(text) if length is None else length
+    return bytes([n]) + (text + filler * room)[:room]
+
+
+def record(utc=0, call="", on="", off="", selfec="CQCQ", arq="", tone=b"1",
+           switches=(1, 0, 1, 1), mode=2, lengths=None):
+    lengths = lengths or {}
+    return (struct.pack("<h", utc) + pstr(call, 10, lengths.get("call")) +
+            pstr(on, 16, lengths.get("on")) + pstr(off, 16, lengths.get("off")) +
+            pstr(selfec, 4, lengths.get("selfec")) + pstr(arq, 4, lengths.get("arq")) +
+            tone + bytes(switches) + bytes([mode]))
+
+
+def setup_file():
+    full = record(utc=-5, call="DL1ABC", on="ONCODE", off="OFFCODE", selfec="DLAB",
+                  arq="DABC", tone=b"5", switches=(0, 1, 0, 0), mode=3)
+    assert len(full) == 63
+    write("setup_file", "empty", b"")
+    write("setup_file", "one_short", full[:62])
+    write("setup_file", "amtor_station", full)
+    write("setup_file", "longer_than_a_record", full + b"\xff" * 37)
+    write("setup_file", "two_records", full + record())
+    write("setup_file", "defaults", record())
+    write("setup_file", "call_of_ten", record(call="VE3/K9XYZP"))
+    write("setup_file", "lengths_beyond_room",
+          record(call="ABCDEFGHIJ", lengths={"call": 255, "on": 17, "off": 200,
+                                              "selfec": 5, "arq": 9}))
+    write("setup_file", "bytes_beyond_length",
+          record(call="K1ABC", lengths={"call": 3}, arq="XYZW", selfec="Q"))
+    write("setup_file", "utc_bounds_in", record(utc=-12, tone=b"6", mode=6))
+    write("setup_file", "utc_bounds_in_high", record(utc=11, tone=b"1", mode=0))
+    write("setup_file", "out_of_range",
+          record(utc=12, tone=b"0", switches=(2, 255, 7, 128), mode=7))
+    write("setup_file", "out_of_range_low", record(utc=-13, tone=b"7", mode=255))
+    write("setup_file", "all_ff", b"\xff" * 63)
+    write("setup_file", "all_zero", b"\0" * 63)
+
+
+# Options byte of the receive path: mode 0-6, 08h capture off, 10h own call K1ABC,
+# 20h menu bar open, 40h/80h/C0h the pump every 7 bytes, every 61, only at the end.
+BAUDOT, AMTOR, AMTOR_L = 2, 3, 4
+
+
+def receive_path():
+    t = "receive_path"
+    write(t, "cq_captured", [BAUDOT] + list(b"\r\nCQ CQ CQ DE K1ABC K1ABC K\r\n"))
+    write(t, "cq_pumped_late", [BAUDOT | 0xC0] + list(b"CQ DE W7RTY W7RTY K\r\n" * 3))
+    write(t, "own_call_echo", [BAUDOT | 0x10] + list(b"CQ DE K1ABC K1ABC K\r\n"))
+    write(t, "menu_bar_open", [BAUDOT | 0x20] + list(b"QRZ DE G4FKX K "))
+    write(t, "capture_off", [BAUDOT | 0x08] + list(b"CQ DE G4FKX K "))
+    write(t, "de_at_line_end", [BAUDOT] + list(b"CQ CQ DE\r\nK9XYZ K9XYZ K\r\n"))
+    write(t, "call_of_twelve", [BAUDOT] + list(b"CQ DE AB1CDEFGHIJK K"))
+    write(t, "call_of_thirteen", [BAUDOT] + list(b"CQ DE AB1CDEFGHIJKL K"))
+    write(t, "portable_call", [BAUDOT] + list(b"cq de k1abc/mm k1abc/mm k\n"))
+    write(t, "switch_off_mid_match",
+          [BAUDOT] + list(b"CQ D") + [0xFF, 4] + list(b"E K1ABC ") + [0xFF, 4] +
+          list(b"CQ DE W7RTY "))
+    write(t, "contact_closed_then_new",
+          [BAUDOT | 0x40] + list(b"DE K1ABC ") + [0xFF, 5] + list(b"DE JA1TNO K\r\n"))
+    write(t, "line_of_200", [BAUDOT] + list(b"0123456789" * 20))
+    write(t, "line_of_78_then_lf", [BAUDOT] + list(b"A" * 78 + b"\n" + b"B" * 79))
+    write(t, "amtor_changeovers",
+          [AMTOR] + list(b"RYRY +?OWN TEXT HERE +?THEIRS AGAIN\r\n+\r?X"))
+    write(t, "amtor_l_changeover_at_79", [AMTOR_L] + list(b"C" * 77 + b"+?" + b"D" * 5))
+    write(t, "baudot_plus_query", [BAUDOT] + list(b"+?+?+?"))
+    write(t, "every_byte", [BAUDOT] + [b for b in range(256) if b != 0xFF] + [0xFF, 0])
+    write(t, "every_byte_amtor", [AMTOR | 0x80] + [b for b in range(256) if b != 0xFF])
+    write(t, "line_errors",
+          [AMTOR] + [0xFF, 1, ord("A"), 0xFF, 2, ord("+"), ord("+"), 0xFF, 3, ord("?"),
+                     ord("?"), 0xFF, 9, ord("Z"), 0xFF])
+    write(t, "scroll_many_lines", [0 | 0x40] + list(b"L\n" * 40))
+
+
+def call_capture():
+    t = "call_capture"
+    write(t, "cq", [0] + list(b"CQ CQ DE K1ABC K1ABC K"))
+    write(t, "two_spaces", [0] + list(b"CQ DE  K9XYZ K"))
+    write(t, "no_space", [0] + list(b"CQ DEK9XYZ K"))
+    write(t, "three_characters", [0] + list(b"QRZ DE 123 "))
+    write(t, "no_digit", [0] + list(b"CQ DE TEST K"))
+    write(t, "twelve", [0] + list(b" DE AB1CDEFGHIJK "))
+    write(t, "thirteen", [0] + list(b" DE AB1CDEFGHIJKL "))
+    write(t, "portable_suffix", [0] + list(b" DE K1ABC/MM "))
+    write(t, "own_call_echo", [2] + list(b"CQ DE K1ABC K1ABC K"))
+    write(t, "own_portable_call", [4] + list(b" DE DL1ABC/P "))
+    write(t, "capture_off", [1] + list(b" DE K1ABC "))
+    write(t, "switched_mid_match", [0] + list(b"CQ DE K1A") + [1] + list(b"BC ") + [1] +
+          list(b" DE W7RTY "))
+    write(t, "closed_and_again", [0] + list(b" DE K1ABC ") + [0] + list(b" DE OH6RT K"))
+    write(t, "line_feed_as_space", [0] + list(b"CQ DE\nG4FKX\n"))
+    write(t, "lower_case", [0] + list(b"cq de vk3amt k"))
+    write(t, "high_bytes", [0] + list(b" DE ") + [0xCB, 0xB1, 0xC1, 0xC2, 0xC3, 0xA0])
+    write(t, "selcal_prefix", [0] + list(b"VE3/K9XYZ"))
+    write(t, "selcal_tie", [0] + list(b"AB/CD"))
+    write(t, "selcal_digits", [0] + list(b"1234"))
+    write(t, "selcal_4x4", [0] + list(b"4X4"))
+    write(t, "selcal_slashes", [0] + list(b"/A/B//C/"))
+    write(t, "selcal_empty", [0])
+
+
+ESC, TAB, CAN = 27, 9, 24
+
+
+def gap(ms):
+    return [0xFE, ms // 2]
+
+
+def cmd(text):
+    return [ESC] + list(text.encode())
+
+
+def command_parser():
+    t = "command_parser"
+    # DORV777's initialisation in AMTOR, with its 125 ms pauses.
+    init = ([CAN] + gap(126) + cmd("O1") + gap(126) + cmd("O2") + gap(126) + cmd("K1") +
+            cmd("M4") + gap(126) + cmd("T5") + gap(126) + cmd("JEDL1ABC") + [ESC] + gap(126) +
+            cmd("L0") + gap(126) + cmd("JCONCODE") + [ESC] + cmd("FDLAB") + cmd("HDABC") +
+            cmd("K3") + cmd("K6") + gap(500) + [CAN] + cmd("K1") + cmd("?"))
+    write(t, "amtor_initialisation", [0] + init)
+    write(t, "store_too_long", [0] + cmd("JE") + list(b"ABCDEFGHIJKLMNOPQRST") + [ESC] +
+          list(b"TEXT"))
+    write(t, "store_cut_by_control", [0] + cmd("JDCODE") + [13] + list(b"AFTER"))
+    write(t, "speeds", [0] + cmd("S045") + cmd("S45.5") + cmd("SA") + cmd("S4") + gap(150) +
+          cmd("S") + list(b"X") + cmd("S1.") + [ord(" ")])
+    write(t, "selcal_and_selfec", [1] + cmd("CABCD") + cmd("C") + gap(120) + cmd("CAB") +
+          gap(120) + cmd("C1"))
+    write(t, "selcal_outside_amtor", [0] + cmd("CABCD"))
+    write(t, "mode_changes_amtor", [0] + cmd("M4") + cmd("CXYZW") + cmd("M3") + cmd("CXYZW"))
+    write(t, "arq_calls", [1] + cmd("AKABC") + cmd("A") + gap(120) + cmd("AK1") +
+          cmd("Aab"))
+    write(t, "unknown_swallowed", [0] + cmd("Z123") + list(b"ABC") + gap(120) + list(b"DEF"))
+    write(t, "double_and_lone_escape", [0] + [ESC, ESC] + list(b"M1") + [ESC] + gap(150) +
+          list(b"M1"))
+    write(t, "bit_patterns", [0] + cmd("G01010") + cmd("G012") + cmd("G0") + gap(110))
+    write(t, "bad_parameters", [0] + cmd("M9") + cmd("K2") + cmd("O3") + cmd("T7") + cmd("LX"))
+    write(t, "fixed_codes", [0] + cmd("Fcqcq") + cmd("H") + [0x81] + cmd("HAB") + [9])
+    write(t, "tab_can_text", [0] + list(b"RYRY\r\n") + [TAB, CAN] + list(b"K"))
+    write(t, "every_byte", [0] + [b for b in range(256) if b != 0xFE] + [0xFE, 0])
+    write(t, "every_byte_after_escape",
+          [1] + [x for b in range(256) if b != 0xFE for x in (ESC, b)])
+    write(t, "gap_escape_at_end", [0] + cmd("S1") + [0xFE])
+
+
+if __name__ == "__main__":
+    setup_file()
+    receive_path()
+    call_capture()
+    command_parser()

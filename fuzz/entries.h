@@ -1,0 +1,27 @@
+// The entry functions of the fuzz targets. Each takes one input of any length and
+// content, runs it through a reader of outside input and checks what that reader
+// promises (fuzz_check.h). The libFuzzer targets call them, and the corpus test of the
+// normal build feeds them the inputs kept in fuzz/corpus/<target>/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// DORV777.CFG: the 63-byte record decoder, and LoadSetup on a file of the input's
+// length and content.
+void RunSetupFile(const uint8_t* data, std::size_t size);
+
+// The serial line into DORV777: the UART, RxInterruptHandler, RxRing, the receive
+// window and the call capture, on the virtual PC.
+void RunReceivePath(const uint8_t* data, std::size_t size);
+
+// The call capture alone, character by character, and DeriveSelcal and
+// TrimPortableCall on arbitrary text.
+void RunCallCapture(const uint8_t* data, std::size_t size);
+
+// The unit stand-in's reading of what the PC sends, with the gaps between bytes.
+void RunCommandParser(const uint8_t* data, std::size_t size);
+
+}  // namespace fuzz
