@@ -255,53 +255,43 @@ uint16_t Text::Release() {
   return err;
 }
 
-void Text::Reset() {
-  if (Pending()) return;
-  if (!assigned_) return Fail(kErrNotAssigned);
+// The common start of Reset, Rewrite and Append: false when the operation goes no
+// further (a pending result, no name assigned, or the standard handle taken at once).
+bool Text::BeginOpen(bool output) {
+  if (Pending()) return false;
+  if (!assigned_) {
+    Fail(kErrNotAssigned);
+    return false;
+  }
   if (open_) Release();
   buffer_pos_ = buffer_end_ = 0;
   at_eof_ = false;
-  output_ = false;
+  output_ = output;
   if (name_.empty()) {
-    handle_ = 0;
+    handle_ = output ? 1 : 0;
     standard_ = true;
-  } else {
-    const uint16_t err = dos::Open(name_, dos::kOpenRead, handle_);
-    if (err != 0) return Fail(err);
+    open_ = true;
+    return false;
   }
+  return true;
+}
+
+void Text::Reset() {
+  if (!BeginOpen(false)) return;
+  const uint16_t err = dos::Open(name_, dos::kOpenRead, handle_);
+  if (err != 0) return Fail(err);
   open_ = true;
 }
 
 void Text::Rewrite() {
-  if (Pending()) return;
-  if (!assigned_) return Fail(kErrNotAssigned);
-  if (open_) Release();
-  buffer_pos_ = buffer_end_ = 0;
-  at_eof_ = false;
-  output_ = true;
-  if (name_.empty()) {
-    handle_ = 1;
-    standard_ = true;
-  } else {
-    const uint16_t err = dos::Create(name_, 0, handle_);
-    if (err != 0) return Fail(err);
-  }
+  if (!BeginOpen(true)) return;
+  const uint16_t err = dos::Create(name_, 0, handle_);
+  if (err != 0) return Fail(err);
   open_ = true;
 }
 
 void Text::Append() {
-  if (Pending()) return;
-  if (!assigned_) return Fail(kErrNotAssigned);
-  if (open_) Release();
-  buffer_pos_ = buffer_end_ = 0;
-  at_eof_ = false;
-  output_ = true;
-  if (name_.empty()) {
-    handle_ = 1;
-    standard_ = true;
-    open_ = true;
-    return;
-  }
+  if (!BeginOpen(true)) return;
   dos::Handle h = 0;
   uint16_t err = dos::Open(name_, dos::kOpenReadWrite, h);
   if (err != 0) return Fail(err);

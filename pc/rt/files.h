@@ -82,6 +82,7 @@ class Text {
 
  private:
   bool Ready(bool for_output);
+  bool BeginOpen(bool output);
   bool FillBuffer();
   char Peek();
   uint16_t FlushBuffer();
