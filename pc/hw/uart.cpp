@@ -173,7 +173,13 @@ void Uart8250::Advance(uint64_t now_us) {
       RxByte byte;
       if (line_->Receive(now_us_, byte)) {
         StoreReceived(byte);
-        next_rx_us_ = now_us_ + CharTimeUs();
+        // In a stream the next byte is due one character time after this one was due,
+        // not after we got round to taking it: a late look must not slow the line down.
+        // A byte after a pause starts the count afresh.
+        const uint64_t char_us = CharTimeUs();
+        const uint64_t due = next_rx_us_;
+        const bool in_stream = due != 0 && now_us_ >= due && now_us_ - due < char_us;
+        next_rx_us_ = (in_stream ? due : now_us_) + char_us;
       }
     }
   }

@@ -87,7 +87,7 @@ void Machine::Reset(Clock* clock) {
   wall_offset_us_ = 0;
   activity_ = true;
   delivering_depth_ = 0;
-  time_watched_ = false;
+  time_read_count_ = 0;
   previous_key_test_empty_ = false;
   spin_port_ = -1;
   spin_value_ = 0;
@@ -95,22 +95,46 @@ void Machine::Reset(Clock* clock) {
 }
 
 DateTime Machine::LocalTime() {
-  time_watched_ = true;
-  return DateTimeFromLocalWallUs(clock_->LocalWallUs() + wall_offset_us_);
+  const int64_t wall = clock_->LocalWallUs() + wall_offset_us_;
+  int64_t phase = wall % 1'000'000;
+  if (phase < 0) phase += 1'000'000;
+  phase -= phase % 10'000;  // DOS reads hundredths
+  const uint64_t now = NowUs();
+  // Keep the most recent read of each phase; the oldest goes when the list is full.
+  int slot = -1, oldest = 0;
+  for (int i = 0; i < time_read_count_; ++i) {
+    if (time_reads_[i].phase_us == phase) slot = i;
+    if (time_reads_[i].at_us < time_reads_[oldest].at_us) oldest = i;
+  }
+  if (slot < 0) slot = time_read_count_ < kTimeReads ? time_read_count_++ : oldest;
+  time_reads_[slot] = TimeRead{phase, now};
+  return DateTimeFromLocalWallUs(wall);
 }
 
 void Machine::SetLocalTime(const DateTime& dt) {
   wall_offset_us_ = LocalWallUsFromDateTime(dt) - clock_->LocalWallUs();
 }
 
-uint64_t Machine::NextTimeOfDayTickUs() {
-  // The BIOS tick: 65536 periods of the 1.193182 MHz timer, about 54.9 ms.
+uint64_t Machine::NextTimeOfDayWakeUs() {
+  const uint64_t now = NowUs();
+  // Forget reads that are too old to matter.
+  int kept = 0;
+  for (int i = 0; i < time_read_count_; ++i) {
+    if (now - time_reads_[i].at_us <= kTimeReadMemoryUs) time_reads_[kept++] = time_reads_[i];
+  }
+  time_read_count_ = kept;
+  if (kept == 0) return kNever;
   const int64_t wall = clock_->LocalWallUs() + wall_offset_us_;
-  int64_t in_day = wall % kUsPerDay;
-  if (in_day < 0) in_day += kUsPerDay;
-  const int64_t ticks = in_day * 1193182 / (65536LL * 1'000'000);
-  const int64_t next_tick_us = ((ticks + 1) * 65536LL * 1'000'000 + 1193181) / 1193182;
-  return NowUs() + static_cast<uint64_t>(std::max<int64_t>(1, next_tick_us - in_day));
+  int64_t into_second = wall % 1'000'000;
+  if (into_second < 0) into_second += 1'000'000;
+  // The next change of the second, then each remembered phase as it comes round.
+  int64_t wait = 1'000'000 - into_second;
+  for (int i = 0; i < kept; ++i) {
+    int64_t until_phase = time_reads_[i].phase_us - into_second;
+    if (until_phase <= 0) until_phase += 1'000'000;
+    wait = std::min(wait, until_phase);
+  }
+  return now + static_cast<uint64_t>(wait);
 }
 
 void Machine::DisableInterrupts() {
@@ -236,12 +260,11 @@ void Machine::WaitForEvent(uint64_t deadline_us) {
   uint64_t now = NowUs();
   if (now >= next_event_us_) AdvanceDevices(now);
   uint64_t until = std::min(deadline_us, next_event_us_);
-  if (time_watched_) until = std::min(until, NextTimeOfDayTickUs());
+  until = std::min(until, NextTimeOfDayWakeUs());
   for (HostSource* s : sources_) {
     const uint64_t limit = s->WakeLimitUs();
     if (limit != kNever) until = std::min(until, now + limit);
   }
-  time_watched_ = false;
   if (until > now) {
     for (HostSource* s : sources_) s->BeforeSleep(now);
     clock_->WaitUntil(until, sources_);

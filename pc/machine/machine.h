@@ -163,9 +163,12 @@ class Machine {
     delivering_depth_ = 0;
     interrupt_flag_ = true;
   }
-  // When the time of day (as DOS reads it, in BIOS ticks) next changes. A program that
-  // read the time since its last sleep is woken then, so its clock can move on.
-  uint64_t NextTimeOfDayTickUs();
+  // When a program that reads the time of day should next be woken: at the next change
+  // of the second, and, for each fraction of a second at which it read the time during
+  // the last second and a half, when that fraction comes round again (a wait that
+  // counts seconds from the phase of its start compares with that fraction); kNever
+  // when it has not read the time lately.
+  uint64_t NextTimeOfDayWakeUs();
 
  private:
   void AdvanceDevices(uint64_t now);
@@ -184,7 +187,16 @@ class Machine {
   int64_t wall_offset_us_ = 0;
   bool activity_ = true;
   int delivering_depth_ = 0;
-  bool time_watched_ = false;
+  // Fractions of a second (microseconds into the second, in hundredths) at which the
+  // program read the time of day, with when it did.
+  struct TimeRead {
+    int64_t phase_us = 0;
+    uint64_t at_us = 0;
+  };
+  static constexpr int kTimeReads = 8;
+  static constexpr uint64_t kTimeReadMemoryUs = 1'500'000;
+  std::array<TimeRead, kTimeReads> time_reads_{};
+  int time_read_count_ = 0;
   bool previous_key_test_empty_ = false;
   int spin_port_ = -1;
   uint8_t spin_value_ = 0;

@@ -116,6 +116,24 @@ TEST_F(UartTest, ReceiverTakesOneByteAtOnceThenOnePerCharacterTime) {
   EXPECT_EQ(InReg(kCom1, kUartRbr), 'y');
 }
 
+TEST_F(UartTest, LateLooksAtAStreamDoNotSlowTheLineDown) {
+  // A busy host wakes a little after each byte is due; the bytes still come one per
+  // character time, counted from when each was due, not from when it was taken.
+  Program1200(kCom1);
+  for (char c = 'a'; c <= 'k'; ++c) line_.Arrive(Now(), static_cast<uint8_t>(c));
+  machine().Reschedule();
+  ASSERT_TRUE(Lsr() & kLsrDataReady);
+  const uint64_t first_us = Now();
+  EXPECT_EQ(InReg(kCom1, kUartRbr), 'a');
+  constexpr uint64_t kLateUs = 2000;
+  for (char c = 'b'; c <= 'k'; ++c) {
+    clock_.Spend(uart().NextEventUs() + kLateUs - Now());  // time passes unobserved
+    ASSERT_TRUE(Lsr() & kLsrDataReady) << c;
+    EXPECT_EQ(InReg(kCom1, kUartRbr), c);
+  }
+  EXPECT_LE(Now(), first_us + 10 * kCharTime1200Us + kLateUs + 100);
+}
+
 TEST_F(UartTest, UnreadByteIsOverwrittenWithOverrun) {
   Program1200(kCom1);
   line_.Arrive(Now(), '1');

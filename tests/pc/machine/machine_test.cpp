@@ -141,3 +141,22 @@ TEST(DateTimeConversion, RoundTripsAcrossLeapDays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MachineTest, AProgramThatReadsTheTimeIsWokenAtEachSecondAndAtThePhaseItRead) {
+  pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});  // 12:00:00.37
+  const uint64_t start = pc::machine().NowUs();
+  (void)pc::machine().LocalTime();
+  pc::machine().WaitForEvent();  // the second changes: 12:00:01.00
+  EXPECT_EQ(pc::machine().NowUs() - start, 630'000u);
+  pc::machine().WaitForEvent();  // the phase of the read comes round: 12:00:01.37
+  EXPECT_EQ(pc::machine().NowUs() - start, 1'000'000u);
+  pc::machine().WaitForEvent();  // the next second
+  EXPECT_EQ(pc::machine().NowUs() - start, 1'630'000u);
+  // Not read again: the reads are forgotten and nothing wakes the machine for time.
+  pc::machine().WaitForEvent(start + 10'000'000);
+  EXPECT_EQ(pc::machine().NowUs() - start, 10'000'000u);
+}
+
+}  // namespace
