@@ -1,71 +1,127 @@
 #!/usr/bin/env python3
 """Side-by-side measurements of serial terminal programs in one run.
 
-Each program runs in its own tmux session (80 x 25) on its own pty pair, whose master
-end this script holds. Modes:
+Each program runs in its own 80 x 25 tmux pane (a private tmux server, no status line)
+on its own pty pair, whose master end this script holds; all run at the same time, so
+the machine's load is the same for all of them. Modes:
 
   idle    nothing arrives on the line; CPU share and wake-ups per second over the run.
-  stream  78-character lines arrive at a given rate (default 120 characters per second);
-          CPU share, wake-ups, and bytes written to the terminal per received byte
-          (captured with tmux pipe-pane).
+  stream  78-character lines arrive at a given rate (default 120 characters per second,
+          1200 bit/s); CPU share, wake-ups, bytes written to the terminal per received
+          byte (tmux pipe-pane), and how long a received character takes to reach the
+          terminal (each line ends in a '#' probe: the time from writing it to the
+          first '#' the program writes to the terminal after that).
 
-Programs are named on the command line as NAME=COMMAND, where COMMAND may use {tty}
-for the pty path, e.g.
-  bench/side_by_side.py idle 60 dorv="build/dist/DORV777.EXE" picocom="picocom -q {tty}"
-Commands run with DORV_COM1={tty}. Optional keys to send after start: NAME.keys=...
-(tmux send-keys arguments separated by spaces).
+Usage:
+  bench/side_by_side.py MODE SECONDS [build=DIR] [rate=N] PROGRAM...
 
-Figures are given as measured and as ratios to the first program, since the machines
-are shared and noisy: compare within one run only.
+A PROGRAM is one of the presets (dorv, idle_spin, picocom, minicom), or NAME=COMMAND,
+where COMMAND may use {tty} for the pty path and {build} for the build directory, e.g.
+  bench/side_by_side.py idle 60 build=build idle_spin picocom
+  bench/side_by_side.py stream 60 build=build dorv picocom minicom
+Commands run with DORV_COM1={tty}, DORV_SIM_QUIET=1 and DORV_MOUSE=off, each in a fresh
+directory. Steps after start, before measuring: NAME.keys="STEP;STEP;..." where a step
+is wait:TEXT (until the pane shows TEXT), gone:TEXT (until it no longer does),
+sleep:SECONDS, or tmux send-keys arguments. The dorv preset goes through the sign-on
+and set-up warning screens and waits for the end of the unit's initialisation.
+
+CPU and wake-ups (context switches) are summed over the program's threads. Figures are
+given as measured and as ratios to the first program: the machines are shared and
+noisy, so compare within one run only.
 """
+import datetime
 import os
 import pty
+import re
 import shlex
+import statistics
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import tty
 
-CLK_TCK = os.sysconf("SC_CLK_TCK")
+SOCKET = f"dorv-bench-{os.getpid()}"
+STEP_DEADLINE_S = 90.0
+
+PRESETS = {
+    "dorv": ("{build}/dist/DORV777.EXE",
+             ["wait:then press any key", "Enter", "wait:Press Esc to exit", "Enter",
+              "wait:Station Call Not Set", "gone:Station Call Not Set"]),
+    "idle_spin": ("{build}/bench/idle_spin", []),
+    "picocom": ("picocom -q -b 1200 {tty}", []),
+    "minicom": ("minicom -D {tty} -b 1200 -o -c off", []),
+}
+
+
+def tmux(*args, check=True):
+    result = subprocess.run(["tmux", "-L", SOCKET, *args], capture_output=True, text=True)
+    if check and result.returncode != 0:
+        raise RuntimeError(f"tmux {' '.join(args)}: {result.stderr.strip()}")
+    return result.stdout
 
 
 def proc_stats(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    cpu_ticks = int(fields[11]) + int(fields[12])  # utime + stime
+    """CPU seconds (scheduler nanoseconds, finer than clock ticks) and context switches
+    of all the process's threads."""
+    cpu_ns = 0
     switches = 0
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                switches += int(line.split()[1])
-    return cpu_ticks, switches
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                cpu_ns += int(f.read().split()[0])
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches",
+                                        "nonvoluntary_ctxt_switches")):
+                        switches += int(line.split()[1])
+        except OSError:
+            pass  # a thread that ended meanwhile
+    return cpu_ns / 1e9, switches
 
 
-def tmux(*args):
-    return subprocess.run(["tmux", *args], check=True, capture_output=True, text=True).stdout
+def proc_name(pid):
+    with open(f"/proc/{pid}/comm") as f:
+        return f.read().strip()
 
 
 class Subject:
-    def __init__(self, name, command, keys, workdir):
+    def __init__(self, name, command, steps, workdir, build):
         self.name = name
-        self.master, slave = pty.openpty()
-        self.tty = os.ttyname(slave)
-        self.slave = slave
-        self.session = f"bench-{name}-{os.getpid()}"
-        self.capture = os.path.join(workdir, f"{name}.out")
-        cmd = command.format(tty=self.tty)
-        env = f"DORV_COM1={shlex.quote(self.tty)} DORV_SIM_QUIET=1"
-        tmux("new-session", "-d", "-s", self.session, "-x", "80", "-y", "25", "-c", workdir,
-             f"env {env} {cmd}")
-        time.sleep(0.5)
-        tmux("pipe-pane", "-o", "-t", self.session, f"cat >> {shlex.quote(self.capture)}")
-        self.pid = int(tmux("list-panes", "-t", self.session, "-F", "#{pane_pid}").split()[0])
-        for k in keys:
-            tmux("send-keys", "-t", self.session, *shlex.split(k))
-            time.sleep(0.5)
-        self.drain = threading.Thread(target=self._drain, daemon=True)
-        self.drain.start()
+        self.steps = steps
+        self.master, self.slave = pty.openpty()
+        tty.setraw(self.slave)
+        self.tty = os.ttyname(self.slave)
+        self.session = name
+        self.dir = os.path.join(workdir, name)
+        os.makedirs(os.path.join(self.dir, "USERDATA"))
+        cmd = command.format(tty=self.tty, build=build)
+        env = {"DORV_COM1": self.tty, "DORV_SIM_QUIET": "1", "DORV_MOUSE": "off",
+               "HOME": self.dir, "TERM": "tmux-256color", "LANG": "C.UTF-8",
+               "LC_ALL": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+        assignments = " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
+        # exec all the way down, so the pane's process is the program itself.
+        tmux("new-session", "-d", "-s", self.session, "-x", "80", "-y", "25", "-c",
+             self.dir, f"exec env -i {assignments} {cmd}")
+        self.pid = int(tmux("display", "-p", "-t", self.session, "#{pane_pid}").split()[0])
+        self.fifo = os.path.join(self.dir, "terminal.fifo")
+        os.mkfifo(self.fifo)
+        self.output = []  # (time, bytes) the program wrote to its terminal
+        self.output_lock = threading.Lock()
+        threading.Thread(target=self._collect, daemon=True).start()
+        tmux("pipe-pane", "-o", "-t", self.session, f"cat > {shlex.quote(self.fifo)}")
+        threading.Thread(target=self._drain, daemon=True).start()
+
+    def _collect(self):
+        with open(self.fifo, "rb", buffering=0) as f:
+            while True:
+                data = f.read(65536)
+                if not data:
+                    return
+                stamp = time.monotonic()
+                with self.output_lock:
+                    self.output.append((stamp, data))
 
     def _drain(self):
         # What the program sends on the line is read and dropped, so it never blocks.
@@ -76,73 +132,149 @@ class Subject:
             except OSError:
                 return
 
+    def screen(self):
+        return tmux("capture-pane", "-p", "-t", self.session, check=False)
+
+    def run_steps(self):
+        for step in self.steps:
+            kind, _, arg = step.partition(":")
+            if kind in ("wait", "gone"):
+                end = time.monotonic() + STEP_DEADLINE_S
+                while (arg in self.screen()) != (kind == "wait"):
+                    if time.monotonic() > end:
+                        raise RuntimeError(f"{self.name}: step {step!r} timed out\n"
+                                           + self.screen())
+                    time.sleep(0.1)
+            elif kind == "sleep":
+                time.sleep(float(arg))
+            else:
+                tmux("send-keys", "-t", self.session, *shlex.split(step))
+                time.sleep(0.3)
+
+    def output_bytes(self, since=0.0):
+        with self.output_lock:
+            return sum(len(d) for t, d in self.output if t >= since)
+
+    def probe_latencies(self, probes, since):
+        """For each probe time, the time to the first '#' written at or after it."""
+        with self.output_lock:
+            marks = [t for t, d in self.output if t >= since for _ in range(d.count(b"#"))]
+        latencies, j = [], 0
+        for sent in probes:
+            while j < len(marks) and marks[j] < sent:
+                j += 1
+            if j == len(marks):
+                break
+            latencies.append(marks[j] - sent)
+            j += 1
+        return latencies
+
     def stop(self):
-        subprocess.run(["tmux", "kill-session", "-t", self.session], capture_output=True)
+        tmux("kill-session", "-t", self.session, check=False)
 
 
-def stream(subjects, rate_cps, seconds, stop):
-    line = (("CQ CQ DE K1ABC K1ABC PSE K " * 4)[:78] + "\r\n").encode()
+def stream(subjects, rate_cps, seconds):
+    """Sends the same bytes to every subject at the rate; returns the count sent and
+    the times the '#' probes were written."""
+    line = (("CQ CQ DE K1ABC K1ABC PSE K " * 4)[:77] + "#\r\n").encode()
     interval = 1.0 / rate_cps
-    sent = 0
+    sent, probes = 0, []
     start = time.monotonic()
-    i = 0
-    while not stop.is_set() and time.monotonic() - start < seconds:
-        b = line[i % len(line):i % len(line) + 1]
+    while time.monotonic() - start < seconds:
+        b = line[sent % len(line):sent % len(line) + 1]
+        if b == b"#":
+            probes.append(time.monotonic())
         for s in subjects:
             os.write(s.master, b)
         sent += 1
-        i += 1
-        next_at = start + sent * interval
-        delay = next_at - time.monotonic()
+        delay = start + sent * interval - time.monotonic()
         if delay > 0:
             time.sleep(delay)
-    return sent
+    return sent, probes
+
+
+def parse(argv):
+    mode, seconds = argv[1], float(argv[2])
+    options = {"rate": 120.0, "build": "build"}
+    programs, steps = [], {}
+    for arg in argv[3:]:
+        name, eq, value = arg.partition("=")
+        if name in ("rate",):
+            options[name] = float(value)
+        elif name == "build":
+            options[name] = os.path.abspath(value)
+        elif name.endswith(".keys"):
+            steps[name[:-5]] = [s for s in value.split(";") if s]
+        elif eq:
+            programs.append((name, value))
+        elif name in PRESETS:
+            programs.append((name, PRESETS[name][0]))
+            steps.setdefault(name, PRESETS[name][1])
+        else:
+            raise SystemExit(f"unknown program {arg!r}; presets: {', '.join(PRESETS)}")
+    return mode, seconds, options, programs, steps
 
 
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 4 or sys.argv[1] not in ("idle", "stream"):
         print(__doc__)
         return 2
-    mode, seconds = sys.argv[1], float(sys.argv[2])
-    rate = 120.0
-    programs, keys = [], {}
-    for arg in sys.argv[3:]:
-        name, _, value = arg.partition("=")
-        if name == "rate":
-            rate = float(value)
-        elif name.endswith(".keys"):
-            keys[name[:-5]] = value.split(";")
-        else:
-            programs.append((name, value))
+    mode, seconds, options, programs, steps = parse(sys.argv)
     workdir = tempfile.mkdtemp(prefix="dorv-bench-")
-    subjects = [Subject(n, c, keys.get(n, []), workdir) for n, c in programs]
-    time.sleep(2.0)  # let start-up settle
-    before = {s.name: proc_stats(s.pid) for s in subjects}
-    sizes = {s.name: os.path.getsize(s.capture) if os.path.exists(s.capture) else 0
-             for s in subjects}
-    t0 = time.monotonic()
-    sent = 0
-    if mode == "stream":
-        sent = stream(subjects, rate, seconds, threading.Event())
-    else:
-        time.sleep(seconds)
-    elapsed = time.monotonic() - t0
-    time.sleep(0.5)
-    rows = []
-    for s in subjects:
-        cpu1, sw1 = proc_stats(s.pid)
-        cpu0, sw0 = before[s.name]
-        cpu_pct = 100.0 * (cpu1 - cpu0) / CLK_TCK / elapsed
-        wakes = (sw1 - sw0) / elapsed
-        out = (os.path.getsize(s.capture) if os.path.exists(s.capture) else 0) - sizes[s.name]
-        rows.append((s.name, cpu_pct, wakes, out / sent if sent else float("nan")))
-        s.stop()
-    base = rows[0]
-    print(f"mode {mode}, {elapsed:.0f} s" + (f", {sent} bytes at {rate:.0f}/s" if sent else ""))
-    print(f"{'program':<12}{'cpu %':>9}{'wakes/s':>10}{'term B/rx B':>13}{'cpu ratio':>11}")
-    for name, cpu, wakes, bpb in rows:
-        ratio = cpu / base[1] if base[1] > 0 else float("nan")
-        print(f"{name:<12}{cpu:>9.3f}{wakes:>10.1f}{bpb:>13.3f}{ratio:>11.2f}")
+    conf = os.path.join(workdir, "tmux.conf")
+    with open(conf, "w") as f:
+        f.write("set -g status off\nset -g default-terminal tmux-256color\n")
+    tmux("-f", conf, "start-server", ";", "new-session", "-d", "-s", "keeper", "sleep 1d")
+    subjects = []
+    try:
+        for name, command in programs:
+            subjects.append(Subject(name, command, steps.get(name, []), workdir,
+                                    options["build"]))
+        threads = [threading.Thread(target=s.run_steps) for s in subjects]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        time.sleep(2.0)  # let start-up settle
+        names = {s.name: proc_name(s.pid) for s in subjects}
+        before = {s.name: proc_stats(s.pid) for s in subjects}
+        t0 = time.monotonic()
+        sent, probes = 0, []
+        if mode == "stream":
+            sent, probes = stream(subjects, options["rate"], seconds)
+        else:
+            time.sleep(seconds)
+        elapsed = time.monotonic() - t0
+        time.sleep(0.5)  # the last bytes reach the terminals
+        rows = []
+        for s in subjects:
+            cpu1, sw1 = proc_stats(s.pid)
+            cpu0, sw0 = before[s.name]
+            cpu_pct = 100.0 * (cpu1 - cpu0) / elapsed
+            wakes = (sw1 - sw0) / elapsed
+            bpb = s.output_bytes(t0) / sent if sent else float("nan")
+            lat = s.probe_latencies(probes, t0) if probes else []
+            rows.append((s.name, names[s.name], cpu_pct, wakes, bpb, lat))
+    finally:
+        for s in subjects:
+            s.stop()
+        tmux("kill-server", check=False)
+
+    base_cpu, base_wakes = rows[0][2], rows[0][3]
+    stamp = datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+    head = f"{stamp}, mode {mode}, {elapsed:.0f} s"
+    if sent:
+        head += f", {sent} bytes at {options['rate']:.0f}/s, {len(probes)} probes"
+    print(head)
+    print(f"{'program':<11}{'process':<13}{'cpu %':>8}{'wakes/s':>9}{'term B/rx B':>12}"
+          f"{'lat med ms':>11}{'lat p95 ms':>11}{'cpu ratio':>10}{'wake ratio':>11}")
+    for name, process, cpu, wakes, bpb, lat in rows:
+        cpu_ratio = cpu / base_cpu if base_cpu > 0 else float("nan")
+        wake_ratio = wakes / base_wakes if base_wakes > 0 else float("nan")
+        med = statistics.median(lat) * 1000 if lat else float("nan")
+        p95 = sorted(lat)[int(len(lat) * 0.95)] * 1000 if lat else float("nan")
+        print(f"{name:<11}{process[:12]:<13}{cpu:>8.4f}{wakes:>9.1f}{bpb:>12.3f}"
+              f"{med:>11.1f}{p95:>11.1f}{cpu_ratio:>10.2f}{wake_ratio:>11.2f}")
     return 0
 
 
