@@ -10,12 +10,20 @@
 namespace pc::host {
 namespace {
 
-// Bytes kept for standard output (fd 1) and error (fd 2) while the screen is up.
-struct Pending {
-  char bytes[HostConsole::kPendingBytes];
+// Bytes kept for standard output (fd 1) and error (fd 2) while the screen is up, in the
+// order they were written, so that a device's complaint still comes before the last line.
+struct Segment {
+  int fd = 1;
+  size_t start = 0;
   size_t length = 0;
 };
-Pending g_pending[2];
+struct Pending {
+  char bytes[2 * HostConsole::kPendingBytes];
+  size_t length = 0;
+  Segment segments[256];
+  size_t count = 0;
+};
+Pending g_pending;
 
 void WriteFd(int fd, const char* data, size_t length) {
   while (length > 0) {
@@ -28,11 +36,17 @@ void WriteFd(int fd, const char* data, size_t length) {
 }
 
 void Keep(int fd, std::string_view bytes) {
-  Pending& p = g_pending[fd == 2 ? 1 : 0];
+  Pending& p = g_pending;
   const size_t room = sizeof p.bytes - p.length;
   const size_t n = bytes.size() < room ? bytes.size() : room;  // beyond the store: lost
+  if (n == 0) return;
+  if (p.count == 0 || p.segments[p.count - 1].fd != fd) {
+    if (p.count == sizeof p.segments / sizeof p.segments[0]) return;
+    p.segments[p.count++] = Segment{fd, p.length, 0};
+  }
   std::memcpy(p.bytes + p.length, bytes.data(), n);
   p.length += n;
+  p.segments[p.count - 1].length += n;
 }
 
 }  // namespace
@@ -79,40 +93,43 @@ void HostConsole::SuspendForChild() {
 void HostConsole::ResumeAfterChild() { terminal_.Resume(); }
 
 void HostConsole::FlushPending() {
-  for (int i = 0; i < 2; ++i) {
-    Pending& p = g_pending[i];
-    if (p.length == 0) continue;
-    const int fd = i + 1;
-    const std::string_view bytes(p.bytes, p.length);
-    if (::isatty(fd)) {
+  Pending& p = g_pending;
+  for (size_t i = 0; i < p.count; ++i) {
+    const Segment& seg = p.segments[i];
+    const std::string_view bytes(p.bytes + seg.start, seg.length);
+    if (::isatty(seg.fd)) {
       const std::string text = TerminalText(bytes, terminal_.utf8());
-      WriteFd(fd, text.data(), text.size());
+      WriteFd(seg.fd, text.data(), text.size());
     } else {
-      WriteFd(fd, bytes.data(), bytes.size());
+      WriteFd(seg.fd, bytes.data(), bytes.size());
     }
-    p.length = 0;
   }
+  p.length = 0;
+  p.count = 0;
 }
 
 void HostConsole::EmergencyFlush() {
   // Only plain write() is safe in a signal handler: the kept bytes go out as ASCII,
-  // anything else as '?', so that still no control sequence reaches the terminal.
-  for (int i = 0; i < 2; ++i) {
-    Pending& p = g_pending[i];
+  // anything else as '?', so that still no escape sequence reaches the terminal.
+  Pending& p = g_pending;
+  for (size_t i = 0; i < p.count; ++i) {
+    const Segment& seg = p.segments[i];
     char chunk[512];
     size_t n = 0;
-    for (size_t k = 0; k < p.length; ++k) {
+    for (size_t k = seg.start; k < seg.start + seg.length; ++k) {
       const auto b = static_cast<unsigned char>(p.bytes[k]);
-      const bool plain = (b >= 0x20 && b < 0x7F) || b == '\r' || b == '\n' || b == '\t';
+      const bool plain = (b >= 0x20 && b < 0x7F) || b == '\r' || b == '\n' || b == '\t' ||
+                         b == '\a';  // the abort line begins with BEL
       chunk[n++] = plain ? static_cast<char>(b) : '?';
       if (n == sizeof chunk) {
-        WriteFd(i + 1, chunk, n);
+        WriteFd(seg.fd, chunk, n);
         n = 0;
       }
     }
-    WriteFd(i + 1, chunk, n);
-    p.length = 0;
+    WriteFd(seg.fd, chunk, n);
   }
+  p.length = 0;
+  p.count = 0;
 }
 
 }  // namespace pc::host

@@ -88,6 +88,7 @@ void Machine::Reset(Clock* clock) {
   activity_ = true;
   delivering_depth_ = 0;
   time_read_count_ = 0;
+  last_time_read_ = -1;
   previous_key_test_empty_ = false;
   spin_port_ = -1;
   spin_value_ = 0;
@@ -108,6 +109,12 @@ DateTime Machine::LocalTime() {
   }
   if (slot < 0) slot = time_read_count_ < kTimeReads ? time_read_count_++ : oldest;
   time_reads_[slot] = TimeRead{phase, now};
+  // A time the program has not seen before is news to it, like a key: its next key
+  // test goes on without sleeping, so a wait that has just counted its last second
+  // ends now and not at the next wake-up.
+  const int64_t hundredths = wall - wall % 10'000;
+  if (hundredths != last_time_read_) activity_ = true;
+  last_time_read_ = hundredths;
   return DateTimeFromLocalWallUs(wall);
 }
 

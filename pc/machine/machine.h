@@ -197,6 +197,7 @@ class Machine {
   static constexpr uint64_t kTimeReadMemoryUs = 1'500'000;
   std::array<TimeRead, kTimeReads> time_reads_{};
   int time_read_count_ = 0;
+  int64_t last_time_read_ = -1;
   bool previous_key_test_empty_ = false;
   int spin_port_ = -1;
   uint8_t spin_value_ = 0;
