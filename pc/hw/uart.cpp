@@ -175,11 +175,14 @@ void Uart8250::Advance(uint64_t now_us) {
         StoreReceived(byte);
         // In a stream the next byte is due one character time after this one was due,
         // not after we got round to taking it: a late look must not slow the line down.
-        // A byte after a pause starts the count afresh.
+        // A byte after a pause starts the count afresh. In a stream the receiver runs a
+        // sixteenth fast, well within what a UART's start-bit sampling tolerates, so
+        // that a sender at exactly the nominal rate, with a host's timing jitter, never
+        // builds up a lag behind it.
         const uint64_t char_us = CharTimeUs();
         const uint64_t due = next_rx_us_;
         const bool in_stream = due != 0 && now_us_ >= due && now_us_ - due < char_us;
-        next_rx_us_ = (in_stream ? due : now_us_) + char_us;
+        next_rx_us_ = in_stream ? due + char_us - char_us / 16 : now_us_ + char_us;
       }
     }
   }
