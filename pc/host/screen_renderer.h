@@ -1,22 +1,34 @@
-// Draws the PC's 80 x 25 text screen on the user's terminal through ncurses (wide
-// characters): each cell's code page 437 glyph, its colours (16 colours; an 8-colour
-// terminal shows bright foregrounds as bold, a 256-colour one the PC's own palette) and
-// blink; on a monochrome display (MDA) or a terminal without colours the MDA attribute
-// meanings (underline, intense, reverse, invisible). The cursor shows where the PC's is,
-// hidden, normal or very visible by its shape.
+// Draws the PC's 80 x 25 text screen on the user's terminal: each cell's code page 437
+// glyph (as Unicode, or the terminal's line drawing and ASCII stand-ins) in its style
+// (cell_style.h), and the cursor where the PC's is, hidden, normal or very visible by
+// its shape. A terminal smaller than 80 x 25 shows a notice instead until it is large
+// enough.
 //
-// Only cells that changed since the last frame are handed to ncurses, which with idlok
-// moves scrolled lines with the terminal's own scrolling instead of redrawing them. A
-// terminal smaller than 80 x 25 shows a notice instead until it is large enough.
+// Each frame is compared with what the terminal shows, and only the difference is sent,
+// in the fewest bytes the terminal description allows (term_writer.h). A band of rows
+// that moved up or down (a window that scrolled) is moved by the terminal within a
+// scrolling region, which then stays set on the band, so the next scroll is one line
+// feed.
 //
-// The renderer works on the ncurses screen in force (stdscr); bringing ncurses up and
-// down is the terminal's business.
+// The cursor: while output streams in (frames that draw come less than kQuietUs apart),
+// the terminal's cursor is hidden and stays where the last write ended, where the next
+// one most likely starts; once the screen has been quiet for kQuietUs it goes back to
+// the program's cursor and shows again. When the program moves its cursor itself (the
+// user types), it goes there at once, and for kAttentiveUs after that every frame ends
+// with the cursor back in its place.
+//
+// The renderer produces bytes (output()); writing them to the terminal, bringing the
+// full screen up and taking key input are the terminal's business.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <unordered_map>
+#include <string>
 
+#include "pc/host/cell_looks.h"
+#include "pc/host/cell_style.h"
+#include "pc/host/term_writer.h"
+#include "pc/host/terminfo_caps.h"
 #include "pc/hw/video.h"
 
 namespace pc::host {
@@ -30,52 +42,84 @@ struct ScreenFrame {
   bool monochrome = false;  // the adapter is an MDA: its attribute meanings apply
 };
 
-enum class ColourMode : uint8_t { kNone, k8, k16, k256 };
-ColourMode ColourModeFor(int colours, int colour_pairs);
-
-// How one attribute byte looks on the terminal. Colours are terminal colour numbers,
-// -1 for the terminal's default.
-struct CellStyle {
-  int fg = -1;
-  int bg = -1;
-  bool bold = false;
-  bool blink = false;
-  bool underline = false;
-  bool reverse = false;
-  bool invisible = false;
-  bool operator==(const CellStyle&) const = default;
+struct RendererOptions {
+  bool utf8 = true;
+  // The tty turns a line feed into CR LF (ONLCR).
+  bool lf_returns_carriage = false;
 };
-CellStyle StyleOf(uint8_t attribute, ColourMode mode, bool monochrome);
-
-// curs_set's visibility for a cursor: 0 hidden, 1 normal (a thin underline), 2 very
-// visible (half or full block).
-int CursorVisibility(uint16_t shape, bool visible, bool monochrome);
 
 class ScreenRenderer {
  public:
-  // Call once ncurses is up: looks at the terminal's colours and sets the screen up.
-  void Begin(bool utf8);
-  // Draws what changed and puts the cursor where the frame has it.
-  void Render(const ScreenFrame& frame);
-  // The next Render draws everything (after a resize or a child program's output).
+  static constexpr uint64_t kQuietUs = 100'000;
+  static constexpr uint64_t kAttentiveUs = 1'000'000;
+  static constexpr uint64_t kNoDeadline = UINT64_MAX;
+
+  // Looks at the terminal's description; rows and columns are its size.
+  void Begin(const TermCaps& caps, const RendererOptions& options, int rows, int columns);
+  // Takes the terminal's screen; the next Render draws everything.
+  void Enter();
+  // Gives it back as it was (scrolling region, rendition, cursor, main screen).
+  void Leave();
+  // What Leave writes, from any state: for a fatal signal's handler.
+  std::string LeaveBytes() const { return writer_.LeaveBytes(); }
+  void Resize(int rows, int columns);
+  // The next Render draws everything (after a child program's output).
   void Invalidate();
+
+  // Draws what differs from what the terminal shows, and sees to the cursor.
+  void Render(const ScreenFrame& frame, uint64_t now_us);
+  // Puts the cursor back once output has been quiet; DueUs says when that is.
+  void Tick(uint64_t now_us);
+  uint64_t DueUs() const;
+
+  // The bytes for the terminal; the caller writes them and clears the string.
+  std::string& output() { return writer_.out(); }
   ColourMode colour_mode() const { return mode_; }
 
  private:
-  void DrawCell(int index, uint16_t cell, bool monochrome);
-  void ShowTooSmallNotice(int rows, int columns);
-  short PairFor(int fg, int bg);
+  struct Cursor {
+    int row = 0, column = 0, visibility = 0;
+    bool operator==(const Cursor&) const = default;
+  };
+  void ShowTooSmallNotice();
+  void FullReset();
+  void ComputeLooks(const ScreenFrame& frame, bool all);
+  void TryScroll();
+  void DrawRows();
+  void DrawCell(int index);
+  void FillGap(int row, int from, int to);
+  bool GapRewritable(int row, int from, int to, const CellStyle& style) const;
+  void BeforeMove(int row, int column);
+  void Park();
+  int DiffCount(int want_row, int shown_row) const;
+  int DiffCountWith(int want_row, Look look) const;
+  Look FillFor(int first_row, int last_row);
 
-  bool utf8_ = true;
+  TermWriter writer_;
+  LookTable looks_;
   ColourMode mode_ = ColourMode::kNone;
-  std::array<uint16_t, kScreenCells> last_{};
-  bool last_valid_ = false;
-  bool last_monochrome_ = false;
   bool notice_shown_ = false;
-  int cursor_visibility_ = -1;
-  // Colour pairs made so far, by foreground * 256 + background.
-  std::unordered_map<int, short> pairs_;
-  int next_pair_ = 1;
+  bool screen_valid_ = false;
+
+  ScreenFrame frame_;
+  bool frame_valid_ = false;
+  std::array<Look, kScreenCells> want_{};
+  std::array<Look, kScreenCells> shown_{};
+
+  Cursor cursor_;                 // the program's, in the last frame
+  bool have_visible_cursor_ = false;
+  Cursor last_visible_;           // the program's cursor when it last showed
+  bool parked_ = false;           // the terminal's cursor is where the program's is
+  bool save_before_moving_ = false;
+  // The last frame wrote only on the row where the one before it ended (or where a
+  // restore took it): where it ended is where a stream of text goes on, worth saving
+  // before the cursor goes elsewhere.
+  bool on_stream_ = false;
+  int stream_row_ = -1;
+  bool excursion_ = false;
+  bool have_output_ = false;
+  uint64_t last_output_us_ = 0;
+  uint64_t attentive_until_us_ = 0;
 };
 
 }  // namespace pc::host

@@ -5,15 +5,16 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "pc/boot/pc.h"
-#include "pc/host/curses_screen.h"
 #include "pc/host/signals.h"
 #include "pc/host/terminal_text.h"
+#include "pc/host/terminfo_caps.h"
 
 namespace pc::host {
 namespace {
@@ -31,8 +32,8 @@ struct EmergencyState {
   struct termios saved {};
   volatile sig_atomic_t screen_up = 0;
   volatile sig_atomic_t mouse_on = 0;
-  char leave_screen[160] = {};  // exit_ca_mode, cursor_normal, exit_attribute_mode
-  size_t leave_screen_length = 0;
+  char leave_screen[256] = {};  // region, attributes, cursor and screen back
+  volatile size_t leave_screen_length = 0;
 };
 EmergencyState g_emergency;
 
@@ -71,7 +72,7 @@ void Terminal::Open() {
   if (is_terminal_) {
     // Only a terminal with a description can be drawn on; the colours decide the
     // default display.
-    const curses::TerminalFacts facts = curses::QueryTerminal(STDOUT_FILENO);
+    const TerminalFacts facts = QueryTerminal(STDOUT_FILENO);
     is_terminal_ = facts.described;
     colours_ = facts.colours;
   }
@@ -86,7 +87,34 @@ void Terminal::SetRawInput() {
                                       PARMRK);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
+  // The renderer scrolls with a bare line feed.
+  if (screen_up_) t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+}
+
+bool Terminal::ScreenSize(int& rows, int& columns) const {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  rows = size.ws_row;
+  columns = size.ws_col;
+  return true;
+}
+
+void Terminal::UpdateEmergencyBytes() {
+  const std::string bytes = renderer_.LeaveBytes();
+  g_emergency.leave_screen_length = 0;
+  const size_t n = std::min(bytes.size(), sizeof g_emergency.leave_screen);
+  std::memcpy(g_emergency.leave_screen, bytes.data(), n);
+  g_emergency.leave_screen_length = n;
+}
+
+void Terminal::Flush() {
+  std::string& out = renderer_.output();
+  if (out.empty()) return;
+  WriteAll(out.data(), out.size());
+  out.clear();
 }
 
 void Terminal::MouseReports(bool on) {
@@ -103,17 +131,25 @@ void Terminal::MouseReports(bool on) {
 
 void Terminal::StartScreen() {
   lazy_ = false;
-  if (screen_ != nullptr || !is_terminal_ || InEmergency()) return;
-  screen_ = curses::OpenScreen();
-  if (screen_ == nullptr) {
-    is_terminal_ = false;
+  if (screen_up_ || !is_terminal_ || InEmergency()) return;
+  TermCaps caps;
+  if (!LoadTermCaps(nullptr, STDOUT_FILENO, caps) || caps.cup.empty()) {
+    is_terminal_ = false;  // nothing to draw with
     return;
   }
-  g_emergency.leave_screen_length =
-      curses::LeaveScreenBytes(g_emergency.leave_screen, sizeof g_emergency.leave_screen);
-  g_emergency.screen_up = 1;
+  screen_up_ = true;
   screen_used_ = true;
-  renderer_.Begin(utf8_);
+  if (stdin_tty_) SetRawInput();
+  struct termios out {};
+  const bool onlcr = ::tcgetattr(STDOUT_FILENO, &out) != 0 ||
+                     ((out.c_oflag & OPOST) != 0 && (out.c_oflag & ONLCR) != 0);
+  int rows = caps.rows > 0 ? caps.rows : kScreenRows;
+  int columns = caps.cols > 0 ? caps.cols : kScreenColumns;
+  ScreenSize(rows, columns);
+  renderer_.Begin(caps, {utf8_, onlcr}, rows, columns);
+  renderer_.Enter();
+  UpdateEmergencyBytes();
+  g_emergency.screen_up = 1;
   dirty_ = true;
   Render();
   if (mouse_wanted_) MouseReports(true);
@@ -127,9 +163,10 @@ void Terminal::StartScreenOnChange(uint64_t video_generation) {
 void Terminal::Suspend() {
   if (suspended_) return;
   suspended_ = true;
-  if (screen_ != nullptr) {
+  if (screen_up_) {
     MouseReports(false);
-    curses::LeaveScreen();
+    renderer_.Leave();
+    Flush();
     g_emergency.screen_up = 0;
   }
   if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
@@ -139,11 +176,14 @@ void Terminal::Resume() {
   if (!suspended_) return;
   suspended_ = false;
   if (stdin_tty_) SetRawInput();
-  if (screen_ != nullptr) {
+  if (screen_up_) {
+    int rows = 0, columns = 0;
+    if (ScreenSize(rows, columns)) renderer_.Resize(rows, columns);
+    renderer_.Enter();
+    UpdateEmergencyBytes();
     g_emergency.screen_up = 1;
-    renderer_.Invalidate();
     dirty_ = true;
-    Render();  // the first refresh after endwin takes the screen back
+    Render();
     if (mouse_wanted_) MouseReports(true);
   }
   have_mouse_cell_ = false;
@@ -151,10 +191,13 @@ void Terminal::Resume() {
 
 void Terminal::Close() {
   if (!opened_) return;
-  if (screen_ != nullptr) {
-    MouseReports(false);
-    curses::CloseScreen(screen_);
-    screen_ = nullptr;
+  if (screen_up_) {
+    if (!suspended_) {
+      MouseReports(false);
+      renderer_.Leave();
+      Flush();
+    }
+    screen_up_ = false;
     g_emergency.screen_up = 0;
   }
   if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
@@ -204,28 +247,45 @@ int Terminal::PollFd() const {
 void Terminal::Pump(uint64_t now_us) {
   last_now_us_ = now_us;
   if (!opened_ || suspended_ || InEmergency()) return;
-  if (TakeResize() && screen_ != nullptr) {
-    struct winsize size {};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-      curses::ResizeScreen(size.ws_row, size.ws_col);
-    }
+  if (TakeResize() && screen_up_) {
+    int rows = 0, columns = 0;
+    if (ScreenSize(rows, columns)) renderer_.Resize(rows, columns);
     renderer_.Invalidate();
+    UpdateEmergencyBytes();
     dirty_ = true;
   }
   ReadInput(now_us);
   MaybeRender(now_us, false);
+  if (screen_up_) {
+    renderer_.Tick(now_us);
+    Flush();
+  }
 }
 
 void Terminal::BeforeSleep(uint64_t now_us) {
   last_now_us_ = now_us;
   if (!opened_ || suspended_ || InEmergency()) return;
   MaybeRender(now_us, true);
+  if (screen_up_) {
+    renderer_.Tick(now_us);
+    Flush();
+  }
 }
 
 uint64_t Terminal::WakeLimitUs() const {
-  if (!decoder_.Pending()) return kNever;
-  const uint64_t deadline = decoder_.DeadlineUs();
-  return deadline > last_now_us_ ? deadline - last_now_us_ : 1;
+  uint64_t limit = kNever;
+  if (decoder_.Pending()) {
+    const uint64_t deadline = decoder_.DeadlineUs();
+    limit = deadline > last_now_us_ ? deadline - last_now_us_ : 1;
+  }
+  if (screen_up_ && !suspended_) {
+    // The cursor goes back to its place once the screen has been quiet.
+    const uint64_t due = renderer_.DueUs();
+    if (due != ScreenRenderer::kNoDeadline) {
+      limit = std::min(limit, due > last_now_us_ ? due - last_now_us_ : 1);
+    }
+  }
+  return limit;
 }
 
 void Terminal::ReadInput(uint64_t now_us) {
@@ -276,8 +336,8 @@ void Terminal::FeedKeyboard() {
 
 void Terminal::MaybeRender(uint64_t now_us, bool now_or_never) {
   const Video& video = devices().video;
-  if (lazy_ && screen_ == nullptr && video.generation() != lazy_generation_) StartScreen();
-  if (screen_ == nullptr) return;
+  if (lazy_ && !screen_up_ && video.generation() != lazy_generation_) StartScreen();
+  if (!screen_up_) return;
   if (!dirty_ && video.generation() == rendered_generation_) return;
   if (!now_or_never && now_us - last_render_us_ < kBusyRenderIntervalUs) return;
   last_render_us_ = now_us;
@@ -285,7 +345,7 @@ void Terminal::MaybeRender(uint64_t now_us, bool now_or_never) {
 }
 
 void Terminal::Render() {
-  if (screen_ == nullptr || suspended_) return;
+  if (!screen_up_ || suspended_) return;
   const Video& video = devices().video;
   frame_.cells = video.cells();
   frame_.cursor_row = video.cursor_row();
@@ -294,7 +354,8 @@ void Terminal::Render() {
   frame_.cursor_visible = video.CursorVisible();
   frame_.monochrome = video.mode() == 7;
   frame_valid_ = true;
-  renderer_.Render(frame_);
+  renderer_.Render(frame_, last_now_us_);
+  Flush();
   rendered_generation_ = video.generation();
   dirty_ = false;
 }

@@ -2,9 +2,11 @@
 // standard input.
 //
 // Open saves the terminal's settings and puts its input in raw mode (no echo, no
-// signals: Ctrl-C is a key). StartScreen brings up the full screen (ncurses): from then
-// on the video memory is drawn at every idle wait and at most every 15 ms while the
-// program is busy, and the mouse is reported (xterm SGR mode). Typed bytes are decoded
+// signals: Ctrl-C is a key). StartScreen brings up the full screen (the alternate screen,
+// drawn by the renderer from the terminal's description): from then on the video memory
+// is drawn at every idle wait and at most every 15 ms while the program is busy, each
+// frame in one write, and the mouse is reported (xterm SGR mode). While the screen is up
+// a line feed is only a line feed (no ONLCR), which lets the renderer scroll with it. Typed bytes are decoded
 // into PC keystrokes for the BIOS keyboard buffer (held back while it is full, so a
 // paste is not lost); mouse reports move the mouse by 8 mickeys per column and 16 per
 // row, as the mouse driver counts a text cell. Suspend and Resume hand the terminal to
@@ -23,8 +25,6 @@
 #include "pc/host/key_decoder.h"
 #include "pc/host/screen_renderer.h"
 #include "pc/machine/machine.h"
-
-struct screen;
 
 namespace pc::host {
 
@@ -48,7 +48,7 @@ class Terminal : public HostSource {
   // given generation.
   void StartScreen();
   void StartScreenOnChange(uint64_t video_generation);
-  bool ScreenUp() const { return screen_ != nullptr; }
+  bool ScreenUp() const { return screen_up_; }
   bool ScreenWasUsed() const { return screen_used_; }
 
   void Suspend();
@@ -75,7 +75,10 @@ class Terminal : public HostSource {
   void FeedKeyboard();
   void MaybeRender(uint64_t now_us, bool now_or_never);
   void Render();
+  void Flush();
   void SetRawInput();
+  void UpdateEmergencyBytes();
+  bool ScreenSize(int& rows, int& columns) const;
   void MouseReports(bool on);
 
   bool opened_ = false;
@@ -87,7 +90,7 @@ class Terminal : public HostSource {
   struct termios saved_ {};
   bool mouse_wanted_ = true;
   bool mouse_reporting_ = false;
-  struct screen* screen_ = nullptr;
+  bool screen_up_ = false;
   bool screen_used_ = false;
   bool lazy_ = false;
   uint64_t lazy_generation_ = 0;

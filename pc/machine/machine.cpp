@@ -134,8 +134,14 @@ uint64_t Machine::NextTimeOfDayWakeUs() {
   const int64_t wall = clock_->LocalWallUs() + wall_offset_us_;
   int64_t into_second = wall % 1'000'000;
   if (into_second < 0) into_second += 1'000'000;
-  // The next change of the second, then each remembered phase as it comes round.
+  // The next change of the second, then each remembered phase as it comes round, and
+  // .90 of every second: a wait that counts seconds from the phase of its start caps
+  // that phase at .90, so it can always count there, even after a busy stretch in which
+  // the phase it waits for was read too long ago to be remembered.
   int64_t wait = 1'000'000 - into_second;
+  constexpr int64_t kLatestPhaseUs = 900'000;
+  wait = std::min(wait, kLatestPhaseUs > into_second ? kLatestPhaseUs - into_second
+                                                     : kLatestPhaseUs + 1'000'000 - into_second);
   for (int i = 0; i < kept; ++i) {
     int64_t until_phase = time_reads_[i].phase_us - into_second;
     if (until_phase <= 0) until_phase += 1'000'000;

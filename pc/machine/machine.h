@@ -164,10 +164,10 @@ class Machine {
     interrupt_flag_ = true;
   }
   // When a program that reads the time of day should next be woken: at the next change
-  // of the second, and, for each fraction of a second at which it read the time during
-  // the last second and a half, when that fraction comes round again (a wait that
-  // counts seconds from the phase of its start compares with that fraction); kNever
-  // when it has not read the time lately.
+  // of the second, at .90 of each second, and, for each fraction of a second at which it
+  // read the time during the last second and a half, when that fraction comes round
+  // again (a wait that counts seconds from the phase of its start compares with that
+  // fraction); kNever when it has not read the time lately.
   uint64_t NextTimeOfDayWakeUs();
 
  private:

@@ -148,15 +148,28 @@ TEST_F(MachineTest, AProgramThatReadsTheTimeIsWokenAtEachSecondAndAtThePhaseItRe
   pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});  // 12:00:00.37
   const uint64_t start = pc::machine().NowUs();
   (void)pc::machine().LocalTime();
-  pc::machine().WaitForEvent();  // the second changes: 12:00:01.00
-  EXPECT_EQ(pc::machine().NowUs() - start, 630'000u);
-  pc::machine().WaitForEvent();  // the phase of the read comes round: 12:00:01.37
-  EXPECT_EQ(pc::machine().NowUs() - start, 1'000'000u);
-  pc::machine().WaitForEvent();  // the next second
-  EXPECT_EQ(pc::machine().NowUs() - start, 1'630'000u);
+  // .90 of the second, the change of the second, the phase of the read, and so on.
+  for (uint64_t expected : {530'000u, 630'000u, 1'000'000u, 1'530'000u}) {
+    pc::machine().WaitForEvent();
+    EXPECT_EQ(pc::machine().NowUs() - start, expected);
+  }
   // Not read again: the reads are forgotten and nothing wakes the machine for time.
   pc::machine().WaitForEvent(start + 10'000'000);
   EXPECT_EQ(pc::machine().NowUs() - start, 10'000'000u);
+}
+
+TEST_F(MachineTest, APhaseLostInABusyStretchStillLetsTheProgramSeePointNinety) {
+  pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});
+  const uint64_t start = pc::machine().NowUs();
+  (void)pc::machine().LocalTime();
+  pc::machine().Delay(700'000);  // into the next second, at .07
+  for (int i = 0; i < 12; ++i) {  // busy reads at .07 .. .18 push .37 out of memory
+    (void)pc::machine().LocalTime();
+    clock.Spend(10'000);
+  }
+  pc::machine().WaitForEvent();
+  // The wake-up comes at .90 at the latest, where a wait capped at .90 counts.
+  EXPECT_EQ(pc::machine().NowUs() - start, 1'530'000u);
 }
 
 }  // namespace
