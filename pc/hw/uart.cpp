@@ -9,6 +9,8 @@ constexpr uint8_t kIerWritableMask = 0x0F;
 constexpr uint8_t kMcrWritableMask = 0x1F;
 constexpr uint32_t kDivisorZeroActsAs = 65536;
 constexpr uint32_t kMaxBaudDivisorClockHz = kUartClockHz / 16;
+// How long an unread received byte is kept before a waiting one overruns it.
+constexpr uint64_t kOverrunAfterChars = 4;
 
 }  // namespace
 
@@ -169,10 +171,15 @@ void Uart8250::Advance(uint64_t now_us) {
   while (shifting_ && shift_done_us_ <= now_us_) FinishShifting();
   if (line_ != nullptr) {
     line_->Advance(now_us_);
-    if (!Loopback() && now_us_ >= next_rx_us_) {
+    // A byte waiting on the line is not taken over an unread one until that has waited
+    // a few character times: the host may be late to run the program, and a late run
+    // must not cost a byte. A program that does not read at all still gets overruns.
+    const bool rbr_free = !data_ready_ || now_us_ - data_ready_since_us_ >= kOverrunAfterChars * CharTimeUs();
+    if (!Loopback() && now_us_ >= next_rx_us_ && rbr_free) {
       RxByte byte;
       if (line_->Receive(now_us_, byte)) {
         StoreReceived(byte);
+        data_ready_since_us_ = now_us_;
         // In a stream the next byte is due one character time after this one was due,
         // not after we got round to taking it: a late look must not slow the line down.
         // A byte after a pause starts the count afresh. In a stream the receiver runs a
@@ -200,6 +207,9 @@ uint64_t Uart8250::NextEventUs() const {
       // Something is waiting on the line now: it can come in once the receiver is free
       // again; never a time already past, which would keep virtual time from moving.
       line_next = next_rx_us_ > now_us_ ? next_rx_us_ : now_us_ + CharTimeUs();
+      if (data_ready_) {
+        line_next = std::max(line_next, data_ready_since_us_ + kOverrunAfterChars * CharTimeUs());
+      }
     }
     next = std::min(next, line_next);
   }

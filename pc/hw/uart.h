@@ -87,6 +87,7 @@ class Uart8250 : public PortDevice {
   uint8_t msr_deltas_ = 0;
   uint64_t now_us_ = 0;
   uint64_t next_rx_us_ = 0;  // the receiver takes no byte before this time
+  uint64_t data_ready_since_us_ = 0;  // when the unread byte in RBR came in
   LineSettings configured_{};
   bool settings_sent_ = false;
   bool dtr_out_ = false, rts_out_ = false, control_sent_ = false;

@@ -139,6 +139,10 @@ TEST_F(UartTest, UnreadByteIsOverwrittenWithOverrun) {
   line_.Arrive(Now(), '1');
   line_.Arrive(Now(), '2');
   machine().Reschedule();
+  // The waiting byte is held while the first is unread for a few character times...
+  machine().Delay(3 * kCharTime1200Us);
+  EXPECT_EQ(Lsr(), kLsrDataReady | kLsrThre | kLsrTemt);
+  // ...and overruns it when the program still has not read it.
   machine().Delay(2 * kCharTime1200Us);
   EXPECT_EQ(Lsr(), kLsrDataReady | kLsrOverrun | kLsrThre | kLsrTemt);
   EXPECT_EQ(Lsr() & kLsrOverrun, 0);  // cleared by the read
@@ -300,7 +304,8 @@ TEST(UartTiming, NextEventIsAlwaysAfterNow) {
   line.Arrive(0, 'a');
   line.Arrive(0, 'b');
   uart.Advance(100);
-  EXPECT_EQ(uart.NextEventUs(), 100 + uart.CharTimeUs());
+  // While 'a' is unread, 'b' waits until it would overrun it.
+  EXPECT_EQ(uart.NextEventUs(), 100 + 4 * uart.CharTimeUs());
 }
 
 // THRE on IER write, through OUT2 and the PIC, before the next instruction.
