@@ -72,7 +72,13 @@ void Terminal::Open() {
   if (is_terminal_) {
     // Only a terminal with a description can be drawn on; the colours decide the
     // default display.
-    const TerminalFacts facts = QueryTerminal(STDOUT_FILENO);
+    TerminalFacts facts = QueryTerminal(STDOUT_FILENO);
+    if (!facts.described) {
+      // No description of this terminal (TERM unset or unknown to terminfo): a terminal
+      // that can show the screen at all understands a VT100's sequences.
+      ::setenv("TERM", "vt100", 1);
+      facts = QueryTerminal(STDOUT_FILENO);
+    }
     is_terminal_ = facts.described;
     colours_ = facts.colours;
   }
