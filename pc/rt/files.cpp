@@ -61,27 +61,23 @@ void File::Assign(std::string_view name) {
   assigned_ = true;
 }
 
-void File::Reset(uint16_t record_size) {
+// Reset and Rewrite: the file opened anew (an open one given back first) with a record
+// size of at least one byte.
+void File::OpenAs(uint16_t record_size, bool create) {
   if (Pending()) return;
   if (!assigned_) return Fail(kErrNotAssigned);
   if (open_) dos::Close(handle_);
   open_ = false;
   record_size_ = std::max<uint16_t>(record_size, 1);
-  const uint16_t err = dos::Open(name_, FileMode(), handle_);
+  const uint16_t err =
+      create ? dos::Create(name_, 0, handle_) : dos::Open(name_, FileMode(), handle_);
   if (err != 0) return Fail(err);
   open_ = true;
 }
 
-void File::Rewrite(uint16_t record_size) {
-  if (Pending()) return;
-  if (!assigned_) return Fail(kErrNotAssigned);
-  if (open_) dos::Close(handle_);
-  open_ = false;
-  record_size_ = std::max<uint16_t>(record_size, 1);
-  const uint16_t err = dos::Create(name_, 0, handle_);
-  if (err != 0) return Fail(err);
-  open_ = true;
-}
+void File::Reset(uint16_t record_size) { OpenAs(record_size, false); }
+
+void File::Rewrite(uint16_t record_size) { OpenAs(record_size, true); }
 
 void File::BlockRead(void* buffer, uint16_t count, uint16_t* done) {
   if (done != nullptr) *done = 0;

@@ -56,6 +56,7 @@ class File {
   const std::string& name() const { return name_; }
 
  private:
+  void OpenAs(uint16_t record_size, bool create);
   std::string name_;
   bool assigned_ = false;
   bool open_ = false;
