@@ -14,7 +14,9 @@ demo=$1
 work=$(mktemp -d)
 session="dorv_restore_$$"
 failures=0
-trap 'tmux kill-session -t "$session" 2>/dev/null; rm -rf "$work"' EXIT
+# A tmux server of its own: other tests and the user's sessions come and go beside it.
+tmux() { command tmux -L "$session" "$@"; }
+trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 wait_for() {  # file, pattern: waits up to 10 s for the pattern in the file
   i=0
