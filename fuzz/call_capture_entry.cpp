@@ -18,11 +18,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
+#include "dorv777/station/contact.h"
+#include "dorv777/station/menu_state.h"
+#include "dorv777/station/settings.h"
+#include "dorv777/traffic/receive_window.h"
 #include "fuzz/entries.h"
 #include "fuzz/fuzz_check.h"
-#include "traffic/receive_window.h"
-#include "ui/status_line.h"
 
 namespace fuzz {
 namespace {
@@ -77,11 +78,13 @@ void CheckSelcal(std::string_view call) {
 
 void CheckCapture(std::string_view before_call, bool capture_on, std::string_view heard) {
   const dorv::ReceiveWindowState& w = dorv::receive_window();
+  const dorv::ContactState& contact = dorv::contact();
   Check(w.CallMatchProgress >= 1 && w.CallMatchProgress <= dorv::kCallPatternSeen,
         "CallMatchProgress out of 1..5");
   Check(w.CallCandidate.length <= dorv::kMaxCallCandidate, "CallCandidate beyond 13");
-  Check(w.HisCall.length <= 12 && w.HisArqCode.length <= 4, "a contact field beyond its room");
-  const std::string_view call = w.HisCall.view();
+  Check(contact.HisCall.length <= 12 && contact.HisArqCode.length <= 4,
+        "a contact field beyond its room");
+  const std::string_view call = contact.HisCall.view();
   if (call == before_call) return;
   Check(before_call.empty() && capture_on, "HisCall replaced or taken with capture off");
   Check(call.size() >= 4 && call.size() <= 12, "a captured call of the wrong length");
@@ -92,7 +95,7 @@ void CheckCapture(std::string_view before_call, bool capture_on, std::string_vie
   }
   Check(digit, "a captured call without a digit");
   Check(call != dorv::Settings().StationCall.view(), "the own call captured");
-  Check(w.HisArqCode.view() == dorv::DeriveSelcal(call), "HisArqCode is not the call's code");
+  Check(contact.HisArqCode.view() == dorv::DeriveSelcal(call), "HisArqCode is not the call's code");
 
   Check(!IsCallChar(heard.back()), "a call taken before it ended");
   std::string_view rest = heard.substr(0, heard.size() - 1);
@@ -116,12 +119,12 @@ void RunCallCapture(const uint8_t* data, std::size_t size) {
   settings.AutoCall = (data[0] & 1) == 0;
   settings.StationCall = kOwnCalls[data[0] >> 1 & 3];
 
-  dorv::ReceiveWindowState& w = dorv::receive_window();
+  dorv::ContactState& contact = dorv::contact();
   std::string heard;
   for (std::size_t i = 1; i < size; ++i) {
     if (data[i] == 0) {
-      w.HisCall.Clear();
-      w.HisArqCode.Clear();
+      contact.HisCall.Clear();
+      contact.HisArqCode.Clear();
       continue;
     }
     if (data[i] == 1) {
@@ -130,7 +133,7 @@ void RunCallCapture(const uint8_t* data, std::size_t size) {
     }
     const char c = static_cast<char>(data[i] & 0x7F);
     if (c != '\n' && (c < 32 || c > 126)) continue;
-    const std::string before = w.HisCall.str();
+    const std::string before = contact.HisCall.str();
     const bool capture_on = settings.AutoCall;
     heard += Heard(c);
     dorv::CaptureCallSign(c);

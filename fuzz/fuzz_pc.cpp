@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "core/reset_modules.h"
+#include "dorv777/reset_modules.h"
 #include "pc/boot/pc.h"
 #include "pc/machine/virtual_clock.h"
-#include "ui/screen/screen.h"
+#include "screen/screen.h"
 
 namespace fuzz {
 namespace {

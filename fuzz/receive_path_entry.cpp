@@ -22,16 +22,17 @@
 #include <string_view>
 #include <vector>
 
-#include "config/config_block.h"
-#include "core/settings.h"
+#include "dorv777/link/serial_port.h"
+#include "dorv777/link/tono_commands.h"
+#include "dorv777/station/config_block_data.h"
+#include "dorv777/station/contact.h"
+#include "dorv777/station/menu_state.h"
+#include "dorv777/station/settings.h"
+#include "dorv777/traffic/receive_window.h"
 #include "fuzz/entries.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_pc.h"
-#include "link/serial_port.h"
-#include "link/tono_commands.h"
 #include "pc/boot/pc.h"
-#include "traffic/receive_window.h"
-#include "ui/status_line.h"
 
 namespace fuzz {
 namespace {
@@ -114,8 +115,9 @@ bool IsCode(std::string_view code) {
 // heard: what the capture was fed, upper case, line feeds as spaces, the character
 // that ended the call last.
 void CheckCapturedCall(std::string_view call, std::string_view heard) {
-  const dorv::ReceiveWindowState& w = dorv::receive_window();
-  Check(w.HisCall.length <= 12 && w.HisArqCode.length <= 4, "a contact field beyond its room");
+  const dorv::ContactState& contact = dorv::contact();
+  Check(contact.HisCall.length <= 12 && contact.HisArqCode.length <= 4,
+        "a contact field beyond its room");
   Check(call.size() >= 4 && call.size() <= 12, "a captured call of the wrong length");
   bool digit = false;
   for (char c : call) {
@@ -124,8 +126,8 @@ void CheckCapturedCall(std::string_view call, std::string_view heard) {
   }
   Check(digit, "a captured call without a digit");
   Check(call != dorv::Settings().StationCall.view(), "the own call captured");
-  Check(w.HisArqCode.view() == dorv::DeriveSelcal(call), "HisArqCode is not the call's code");
-  Check(IsCode(w.HisArqCode.view()), "HisArqCode is not 4 letters");
+  Check(contact.HisArqCode.view() == dorv::DeriveSelcal(call), "HisArqCode is not the call's code");
+  Check(IsCode(contact.HisArqCode.view()), "HisArqCode is not 4 letters");
 
   Check(!heard.empty() && !IsCallChar(heard.back()), "a call taken before it ended");
   std::string_view before = heard.substr(0, heard.size() - 1);
@@ -228,19 +230,20 @@ void RunReceivePath(const uint8_t* data, std::size_t size) {
   std::string heard;
   std::string shown_call;
   dorv::ReceiveWindowState& w = dorv::receive_window();
+  dorv::ContactState& contact = dorv::contact();
 
   auto pump = [&] {
     while (dorv::RxAvailable()) {
       const uint8_t next = dorv::RxRing[dorv::serial_port().RxTail];
-      const std::string before = w.HisCall.str();
+      const std::string before = contact.HisCall.str();
       const bool capture_on = settings.AutoCall;
       dorv::ShowReceivedChar();
       const char c = static_cast<char>(next & 0x7F);
       heard += c == '\n' ? ' ' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-      if (w.HisCall.view() == before) continue;
+      if (contact.HisCall.view() == before) continue;
       Check(before.empty() && capture_on, "HisCall replaced or taken with capture off");
-      CheckCapturedCall(w.HisCall.view(), heard);
-      if (dorv::menu_state().MenuBarDone) shown_call = w.HisCall.str();
+      CheckCapturedCall(contact.HisCall.view(), heard);
+      if (dorv::menu_state().MenuBarDone) shown_call = contact.HisCall.str();
     }
   };
 
@@ -256,8 +259,8 @@ void RunReceivePath(const uint8_t* data, std::size_t size) {
         continue;
       }
       if (escape == 5) {
-        w.HisCall.Clear();
-        w.HisArqCode.Clear();
+        contact.HisCall.Clear();
+        contact.HisArqCode.Clear();
         continue;
       }
       if (escape >= 1 && escape <= 3) {

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/directories.h"
-#include "core/settings.h"
+#include "dorv777/station/directories.h"
+#include "dorv777/station/settings.h"
 #include "fuzz/entries.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_pc.h"

@@ -1,0 +1,50 @@
+#include "dorv777/main_loop.h"
+
+#include "dorv777/dispatch.h"
+#include "dorv777/link/tono_commands.h"
+#include "dorv777/program.h"
+#include "dorv777/pumps.h"
+#include "dorv777/station/mouse.h"
+#include "dorv777/station/program_flags.h"
+#include "dorv777/station/waiting.h"
+#include "dorv777/status/status_line.h"
+#include "dorv777/traffic/type_ahead.h"
+#include "pc/rt/console.h"
+#include "screen/key_codes.h"
+#include "screen/screen.h"
+
+namespace dorv {
+namespace {
+
+// The next code: a waiting key, else the mouse's. A left click becomes Insert (a block
+// mark in browse mode), so that a click never reaches the type-ahead buffer.
+uint8_t ReadMainLoopCode() {
+  if (pc::rt::KeyPressed()) return screen::ReadKeyCode();
+  const uint8_t code = MouseKey();
+  return code == screen::kMouseLeft ? screen::kKeyIns : code;
+}
+
+}  // namespace
+
+void RunMainLoop() {
+  while (!QuitRequested()) {
+    LinkState& ls = link();
+    if (ls.ClearTxWindowPending) {
+      pc::rt::ClrScr();
+      ls.ClearTxWindowPending = false;
+    }
+    if (ls.StatusDirty) ShowTypeAheadField();
+    PumpUntilInput();
+    uint8_t code = ReadMainLoopCode();
+    if (code == screen::kKeyF10) {
+      // The menu bar comes here; it may replace the code.
+    } else if (code == screen::kKeyAltH) {
+      // The help pages come here; they may replace the code.
+    } else if (screen::IsTypeAheadKey(code)) {
+      PutTypeAhead(static_cast<char>(code));
+    }
+    DispatchCommand(code);
+  }
+}
+
+}  // namespace dorv

@@ -1,0 +1,103 @@
+#include "dorv777/pumps.h"
+
+#include "dorv777/control/mode_control.h"
+#include "dorv777/link/tono_commands.h"
+#include "dorv777/program.h"
+#include "dorv777/station/mouse.h"
+#include "dorv777/station/program_flags.h"
+#include "dorv777/station/utc_clock.h"
+#include "dorv777/station/waiting.h"
+#include "dorv777/traffic/receive_window.h"
+#include "dorv777/traffic/type_ahead.h"
+#include "pc/rt/console.h"
+#include "pc/rt/dosunit.h"
+#include "screen/key_codes.h"
+#include "screen/screen.h"
+
+namespace dorv {
+namespace {
+
+constexpr int kBriefRounds = 4;
+constexpr uint16_t kBriefPause_ms = 25;
+constexpr int kAlarmRounds = 20;
+constexpr uint16_t kAlarmHighTone_hz = 900;
+constexpr uint16_t kAlarmLowTone_hz = 750;
+// The phase at which TimedWait counts its seconds is capped here: the time of day moves
+// in BIOS ticks of about 5.5 hundredths, so a later phase could be missed in a second.
+constexpr uint16_t kMaxWaitPhase_hundredths = 90;
+
+uint16_t CappedPhase(uint16_t hundredths) {
+  return hundredths >= kMaxWaitPhase_hundredths ? kMaxWaitPhase_hundredths : hundredths;
+}
+
+void PumpUntilKeyOrMouse() {
+  for (;;) {
+    // The print pump comes here, unless LogPrinting holds it.
+    if (!LogViewerActive()) {
+      ShowReceivedChar();
+      ShowClock(false);
+    }
+    PumpTransmit();
+    if (pc::rt::KeyPressed()) return;
+    if (MouseActivity()) return;
+  }
+}
+
+void PumpWhileSecondsPass(uint8_t seconds) {
+  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+  pc::rt::GetTime(hour, minute, second, hundredths);
+  uint16_t s0 = second;
+  uint16_t h0 = CappedPhase(hundredths);
+  while (seconds > 0) {
+    // Browse mode, when it comes, also holds the clock and the receive pump here.
+    if (!LogViewerActive()) {
+      ShowClock(false);
+      ShowReceivedChar();
+    }
+    PumpTransmit();
+    // The print pump comes here.
+    pc::rt::GetTime(hour, minute, second, hundredths);
+    if (second != s0 && hundredths >= h0) {
+      --seconds;
+      s0 = second;
+      h0 = CappedPhase(hundredths);
+    }
+    if (pc::rt::KeyPressed()) {
+      const uint8_t code = screen::ReadKeyCode();
+      if ((code == screen::kKeyCtrlK || code == screen::kKeyAltK) && IsTransmitMode()) {
+        KillTransmitter();
+        seconds = 0;
+      } else {
+        screen::ErrorBeep();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void InstallBackgroundPumps() {
+  InstallWaitingHook({.PumpUntilInput = PumpUntilKeyOrMouse, .TimedWait = PumpWhileSecondsPass});
+}
+
+void PumpBriefly() {
+  for (int round = 0; round < kBriefRounds; ++round) {
+    ShowReceivedChar();
+    PumpTransmit();
+    // The print pump comes here.
+    ShowClock(false);
+    pc::rt::Delay(kBriefPause_ms);
+  }
+}
+
+void SoundAlarm() {
+  for (int round = 0; round < kAlarmRounds; ++round) {
+    pc::rt::Sound(kAlarmHighTone_hz);
+    PumpBriefly();
+    pc::rt::Sound(kAlarmLowTone_hz);
+    PumpBriefly();
+    pc::rt::NoSound();
+  }
+}
+
+}  // namespace dorv

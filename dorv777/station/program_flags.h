@@ -1,0 +1,27 @@
+// The program-wide flags that modules of different layers set and the pumps read:
+// QuitRequested (set by the exit confirmation, ends the main loop), LogPrinting (log
+// printing holds the print pump) and LogViewerActive (the log viewer holds the receive
+// pump and the clock).
+#pragma once
+
+namespace dorv {
+
+struct ProgramState {
+  bool QuitRequested = false;
+  bool LogPrinting = false;
+  bool LogViewerActive = false;
+};
+ProgramState& program_state();
+void ResetProgram();
+
+inline bool& QuitRequested() {
+  return program_state().QuitRequested;
+}
+inline bool& LogPrinting() {
+  return program_state().LogPrinting;
+}
+inline bool& LogViewerActive() {
+  return program_state().LogViewerActive;
+}
+
+}  // namespace dorv

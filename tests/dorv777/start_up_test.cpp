@@ -1,0 +1,235 @@
+// DORV777 from start to end, run whole on the scripted PC.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dorv777/exit_handler.h"
+#include "pc/rt/exit.h"
+#include "tests/dorv777/core_test_support.h"
+
+namespace {
+
+using harness::Pc;
+
+constexpr uint64_t kSignOnDone_ms = 4000;    // the title is drawn after about 3.1 s
+constexpr uint64_t kStartUpDone_ms = 12000;  // the unit's initialisation included
+constexpr uint64_t kBeepDone_ms = 300;       // the warning's error beep takes 150 ms
+
+const std::string kEndLine = "\r\n<<< End of DORV-777 >>>\r\n";
+const std::string kAbortLine = "\r\n\a*** ERROR: DORV-777 Aborted \r\n";
+
+void WriteCfg(Pc& pc) {
+  pc.WriteFile("DORV777.CFG", coretest::StationCfg());
+}
+
+// Runs the program through the sign-on (and with no set-up file the warning) into the
+// main loop.
+void StartToMainLoop(Pc& pc) {
+  pc.Start(&dorv::DorvMain);
+  pc.RunMs(kSignOnDone_ms);
+  pc.Enter();
+  pc.RunMs(kBeepDone_ms);
+  if (!pc.FileExists("DORV777.CFG")) {
+    pc.Key(harness::key::Char('c'));
+    pc.RunMs(kBeepDone_ms);
+  }
+  pc.RunMs(kStartUpDone_ms);
+}
+
+TEST(StartUpTest, SignOnWarningAndMainScreenInOrder) {
+  Pc pc;
+  pc.Start(&dorv::DorvMain);
+  pc.RunMs(kSignOnDone_ms);
+  EXPECT_SCREEN_DUMP(pc, "dumps/sign_on.txt");
+  EXPECT_FALSE(pc.cursor_visible());
+  const config::ConfigSettings& cfg = dorv::ConfigBlock.Settings;
+  const auto title = static_cast<uint8_t>(cfg.SubMenuBackground << 4 | cfg.OverallBackground);
+  EXPECT_EQ(pc.Attr(10, 6), title) << "block letters are blank cells in the title colours";
+  EXPECT_TRUE(::harness::DumpMatchesFile(pc.ScreenAttributes(),
+                                         HARNESS_FILE_BESIDE_TEST("dumps/sign_on_attributes.txt")));
+  EXPECT_EQ(pc.Cell(42, 7), (title << 8) | 223) << "the dash is a row of upper-half blocks";
+  EXPECT_EQ(pc.Attr(29, 21), 0x80 | cfg.OverallBackground << 4 | cfg.MainMenuBackground)
+      << "\"on\" blinks";
+  int ticks = 0;
+  for (const pc::ToneChange& t : pc.tones()) ticks += t.hz == 100 ? 1 : 0;
+  EXPECT_EQ(ticks, 8) << "a tick before each of D O R V - 7 7 7";
+  EXPECT_TRUE(pc.line().sent().empty()) << "the port is opened only after the sign-on";
+
+  const std::size_t tones_before = pc.tones().size();
+  pc.Enter();
+  pc.RunMs(kBeepDone_ms);
+  EXPECT_SCREEN_DUMP(pc, "dumps/setup_warning.txt");
+  EXPECT_EQ(coretest::ErrorBeepsSince(pc, tones_before), 1);
+  EXPECT_EQ(pc.Attr(36, 5) & 0x80, 0x80) << "WARNING blinks";
+  EXPECT_EQ(pc.Attr(32, 5) & 0x80, 0) << "the arrows do not";
+  EXPECT_TRUE(pc.line().sent().empty());
+
+  pc.Key(harness::key::Char('c'));
+  pc.RunMs(kStartUpDone_ms);
+  EXPECT_TRUE(pc.ScreenContains("WARNING - Station Call Not Set"))
+      << "the defaults are in force: no station call";
+  pc.RunMs(4000);
+  ASSERT_FALSE(pc.finished());
+  EXPECT_SCREEN_DUMP(pc, "dumps/main_screen.txt");
+  EXPECT_TRUE(pc.line().dtr());
+  EXPECT_TRUE(pc.line().rts());
+  EXPECT_EQ(pc.line().settings().baud, 1200u);
+  EXPECT_FALSE(pc.line().sent().empty()) << "the unit was initialised";
+}
+
+TEST(StartUpTest, SignOnWelcomesTheStationCallAndWaitsForAButtonRelease) {
+  Pc pc;
+  WriteCfg(pc);
+  pc.Start(&dorv::DorvMain);
+  pc.RunMs(kSignOnDone_ms);
+  // "Welcome DL1ABC", 14 characters, from column 40 - 13 div 2.
+  EXPECT_EQ(pc.Row(25), std::string(33, ' ') + "Welcome DL1ABC" + std::string(33, ' '));
+  pc.MouseButtons(1);
+  pc.RunMs(100);
+  EXPECT_TRUE(pc.ScreenContains("then press any key")) << "a held button is no answer";
+  pc.MouseButtons(0);
+  pc.RunMs(kStartUpDone_ms);
+  EXPECT_TRUE(pc.ScreenContains(" DORV-777 "));
+  EXPECT_FALSE(pc.ScreenContains("then press any key"));
+}
+
+TEST(StartUpTest, AltQAndYEndsWithTheEndLineAndExitCodeZero) {
+  Pc pc;
+  WriteCfg(pc);
+  StartToMainLoop(pc);
+  ASSERT_FALSE(pc.finished());
+  pc.Alt('q');
+  pc.RunMs(kBeepDone_ms);
+  pc.Type("Y");
+  ASSERT_TRUE(pc.RunToEnd(5'000'000));
+  EXPECT_EQ(pc.exit_code(), 0);
+  EXPECT_EQ(pc.ConsoleOutput(), kEndLine);
+  EXPECT_FALSE(pc.line().dtr()) << "the port is closed";
+}
+
+TEST(StartUpTest, EnterAloneInTheExitBoxKeepsRunning) {
+  Pc pc;
+  WriteCfg(pc);
+  StartToMainLoop(pc);
+  std::vector<std::string> before;
+  for (int row = 17; row <= 25; ++row) before.push_back(pc.Row(row));
+  pc.Alt('x');
+  pc.RunMs(100);
+  EXPECT_TRUE(pc.ScreenContains("Exit Program  (Y/N)?"));
+  pc.Enter();
+  pc.RunMs(2000);
+  EXPECT_FALSE(pc.finished());
+  EXPECT_FALSE(pc.ScreenContains("Exit Program"));
+  for (int row = 17; row <= 25; ++row) {
+    EXPECT_EQ(pc.Row(row), before[static_cast<std::size_t>(row - 17)])
+        << "row " << row << " is back";
+  }
+  EXPECT_EQ(pc.ConsoleOutput(), "");
+}
+
+TEST(StartUpTest, MissingTonoPortEndsWith255BeforeTheMainScreen) {
+  coretest::ConfigBlockGuard guard;
+  dorv::ConfigBlock.Settings.TonoPort = 3;
+  harness::Options options;
+  options.com_present = {true, true, false, false};
+  Pc pc(options);
+  WriteCfg(pc);
+  pc.Start(&dorv::DorvMain);
+  pc.RunMs(kSignOnDone_ms);
+  ASSERT_FALSE(pc.finished()) << "the sign-on comes before the port";
+  pc.Enter();
+  ASSERT_TRUE(pc.RunToEnd(50'000)) << "the program ends at once, without the main screen";
+  EXPECT_EQ(pc.exit_code(), 255);
+  EXPECT_EQ(pc.ConsoleOutput(),
+            "\r\n\a*** ERROR: DORV-777 Aborted - COM3 hardware not detected\r\n");
+  EXPECT_TRUE(pc.line(1).sent().empty());
+  EXPECT_TRUE(pc.line(2).sent().empty());
+  for (const auto& change : pc.line(1).control_changes()) {
+    EXPECT_FALSE(change.dtr || change.rts) << "DTR and RTS stay off";
+  }
+}
+
+TEST(StartUpTest, RunTimeErrorEndsWithTheAbortLineThenTheRunTimesLine) {
+  Pc pc;
+  WriteCfg(pc);
+  // The first byte to the unit meets a range check error in the middle of start-up.
+  pc.line().on_transmit = [](uint64_t, uint8_t) { pc::rt::RunError(201); };
+  pc.Start(&dorv::DorvMain);
+  pc.RunMs(kSignOnDone_ms);
+  pc.Enter();
+  ASSERT_TRUE(pc.RunToEnd(kStartUpDone_ms * 1000));
+  EXPECT_EQ(pc.exit_code(), 201);
+  EXPECT_EQ(pc.ConsoleOutput(), kAbortLine + "Runtime error 201: Range check error.\r\n");
+  EXPECT_FALSE(pc.line().dtr()) << "the exit handler closed the port";
+}
+
+TEST(StartUpTest, EscOnTheWarningScreenEndsWithExitCodeTwo) {
+  Pc pc;
+  pc.Start(&dorv::DorvMain);
+  pc.RunMs(kSignOnDone_ms);
+  pc.Enter();
+  pc.RunMs(kBeepDone_ms);
+  ASSERT_TRUE(pc.ScreenContains("<<< WARNING >>>"));
+  pc.Esc();
+  ASSERT_TRUE(pc.RunToEnd(1'000'000));
+  EXPECT_EQ(pc.exit_code(), dorv::ExitDeclined);
+  EXPECT_EQ(pc.ConsoleOutput(), kAbortLine);
+  EXPECT_TRUE(pc.line().sent().empty());
+}
+
+// The warning screen's mouse answers: the left button alone ends the program, the right
+// one (or both) continues; moving the mouse is no answer.
+TEST(StartUpTest, MouseOnTheWarningScreen) {
+  struct Case {
+    uint16_t held;
+    bool ends;
+  };
+  for (const Case c : {Case{1, true}, Case{2, false}, Case{3, false}}) {
+    SCOPED_TRACE("buttons " + std::to_string(c.held));
+    Pc pc;
+    pc.Start(&dorv::DorvMain);
+    pc.RunMs(kSignOnDone_ms);
+    pc.Enter();
+    pc.RunMs(kBeepDone_ms);
+    pc.MouseMove(0, 200);
+    pc.RunMs(kBeepDone_ms);
+    ASSERT_TRUE(pc.ScreenContains("<<< WARNING >>>")) << "movement does not answer";
+    pc.MouseButtons(c.held);
+    pc.RunMs(50);
+    ASSERT_TRUE(pc.ScreenContains("<<< WARNING >>>")) << "nothing happens while held";
+    pc.MouseButtons(0);
+    pc.RunMs(kStartUpDone_ms);
+    EXPECT_EQ(pc.finished(), c.ends);
+    if (c.ends) {
+      EXPECT_EQ(pc.exit_code(), dorv::ExitDeclined);
+    } else {
+      EXPECT_TRUE(pc.ScreenContains(" DORV-777 "));
+      EXPECT_FALSE(pc.ScreenContains("<<< WARNING >>>"));
+    }
+  }
+}
+
+// On a monochrome display the black-and-white preset replaces the colours; the next run
+// on a colour display has the block's own colours again.
+TEST(StartUpTest, MonochromeDisplayUsesTheBlackAndWhitePreset) {
+  {
+    harness::Options options;
+    options.adapter = pc::Adapter::kMda;
+    Pc pc(options);
+    WriteCfg(pc);
+    StartToMainLoop(pc);
+    const config::ConfigSettings& cfg = dorv::ConfigBlock.Settings;
+    EXPECT_EQ(cfg.MainMenuBackground, config::BwScheme[1]);
+    EXPECT_EQ(cfg.MessageForeground, config::BwScheme[6]);
+    EXPECT_EQ(cfg.TonoPort, 1) << "the port still comes from the block";
+    EXPECT_EQ(pc.Attr(0, 0), config::BwScheme[1]) << "frame in MainMenuBackground on black";
+  }
+  Pc pc;
+  WriteCfg(pc);
+  StartToMainLoop(pc);
+  EXPECT_EQ(dorv::ConfigBlock.Settings.MainMenuBackground, config::ColorScheme[1]);
+  EXPECT_EQ(dorv::ConfigBlock.Settings.MessageForeground, config::ColorScheme[6]);
+}
+
+}  // namespace
