@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "configdo/config_file.h"
 #include "tests/configdo/configdo_test_support.h"
 
 namespace {
@@ -103,6 +104,16 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFailureTest, ::testing::ValuesIn(kLoadCases)
                          [](const ::testing::TestParamInfo<LoadCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// Nine tenths of the size, to the nearest byte, a half rounded up.
+TEST(ConfigFileTest, ScanStartsAtNineTenthsRounded) {
+  EXPECT_EQ(configdo::ScanStart(0), 0u);
+  EXPECT_EQ(configdo::ScanStart(5), 5u);      // 4.5
+  EXPECT_EQ(configdo::ScanStart(284), 256u);  // 255.6
+  EXPECT_EQ(configdo::ScanStart(285), 257u);  // 256.5
+  EXPECT_EQ(configdo::ScanStart(1000), 900u);
+  EXPECT_EQ(configdo::ScanStart(0xFFFFFFFF), 3865470566u);  // 3865470565.5
+}
 
 TEST(ConfigFileTest, EscRightAfterStartWritesNothing) {
   Pc pc;
