@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "dorv777/link/tono_commands.h"
+#include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/menu_state.h"
+#include "dorv777/station/settings.h"
 #include "pc/rt/console.h"
-#include "tests/dorv777/ui/ui_program.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
 class StatusLineTest : public ::testing::Test {
  protected:
   StatusLineTest() {
-    ui_test::ResetUiState();
+    dorv777_test::ResetEveryModule();
     screen::InitScreen();
   }
   // Raw characters of the status row, screen columns from..from+length-1.
