@@ -32,9 +32,8 @@ void BM_LoadConfigBlock(benchmark::State& state) {
     configdo::ResetConfigFile();
     if (configdo::ReadConfigBlock() != 0) std::abort();
   }
-  const uint32_t reads =
-      configdo::config_file().ConfigOffset + static_cast<uint32_t>(configdo::kImageSize) -
-      configdo::ScanStart(size);
+  const uint32_t reads = configdo::config_file().ConfigOffset +
+                         static_cast<uint32_t>(configdo::kImageSize) - configdo::ScanStart(size);
   state.counters["reads_per_load"] = reads;
   state.counters["file_bytes"] = size;
   std::filesystem::remove_all(dir);

@@ -11,13 +11,18 @@ struct ValueCycle {
   uint8_t top;
 };
 constexpr std::array<ValueCycle, kItemCount + 1> kCycles = {{
-    {0, 0},                                  // no item 0
-    {0, 7},  {0, 7},  {0, 7},                // backgrounds
-    {0, 15}, {0, 15}, {0, 15}, {0, 15},      // foregrounds
-    {1, 4},                                  // TonoPort: COM1-COM4
-    {1, 2},                                  // PrinterPort: LPT1-LPT2
-    {0, 2},                                  // PrinterEndOfLine: CR, LF, CR + LF
-    {0, 70},                                 // PrinterPageLength: NONE, 50-70
+    {0, 0},   // no item 0
+    {0, 7},   // OverallBackground
+    {0, 7},   // MainMenuBackground
+    {0, 7},   // SubMenuBackground
+    {0, 15},  // MenuForeground
+    {0, 15},  // TxTextForeground
+    {0, 15},  // RxTextForeground
+    {0, 15},  // MessageForeground
+    {1, 4},   // TonoPort: COM1-COM4
+    {1, 2},   // PrinterPort: LPT1-LPT2
+    {0, 2},   // PrinterEndOfLine: CR, LF, CR + LF
+    {0, 70},  // PrinterPageLength: NONE, 50-70
 }};
 // The page length skips 1-49: the step from NONE lands on 50.
 constexpr uint8_t kShortestPage = 50;

@@ -63,7 +63,8 @@ void RunConfigBlock(const uint8_t* data, std::size_t size) {
     Check(ReadBack(path) == original, "a failed load changed the file");
     return;
   }
-  Check(configdo::config_file().ConfigOffset == settings_at, "ConfigOffset is not behind the marker");
+  Check(configdo::config_file().ConfigOffset == settings_at,
+        "ConfigOffset is not behind the marker");
   const std::string_view image(reinterpret_cast<const char*>(configdo::ConfigImage().data()),
                                configdo::kImageSize);
   Check(image == std::string_view(original).substr(settings_at, configdo::kImageSize),

@@ -1,12 +1,13 @@
 // CONFIGDO against prepared program files: every failure of the load and of the save
 // with its exit code and exact last line, and what a save writes and keeps (only the
 // settings bytes change; size, date and time, permissions stay).
+#include "configdo/config_file.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <functional>
 #include <string>
 
-#include "configdo/config_file.h"
 #include "tests/configdo/configdo_test_support.h"
 
 namespace {
@@ -69,8 +69,8 @@ const LoadCase kLoadCases[] = {
      [](Pc& pc) { std::filesystem::create_directory(configdotest::HostPath(pc, "DORV777.EXE")); },
      250, kNoFile},
     // A pipe opens, but has no size: the error's own number.
-    {"Pipe", [](Pc& pc) { ::mkfifo(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0644); },
-     -1, ""},
+    {"Pipe", [](Pc& pc) { ::mkfifo(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0644); }, -1,
+     ""},
 };
 
 class LoadFailureTest : public ::testing::TestWithParam<LoadCase> {};
@@ -174,8 +174,8 @@ TEST(ConfigFileTest, SaveWritesOnlyTheSettingsAndKeepsSizeStampAndPermissions) {
   configdotest::SetModified(pc, "DORV777.EXE", kEvenStamp);
   configdotest::StartConfigdo(pc);
 
-  pc.Key(key::Char(' '));                                   // overall background: Blue
-  for (int i = 0; i < 7; ++i) pc.Down();                    // TONO port
+  pc.Key(key::Char(' '));                                     // overall background: Blue
+  for (int i = 0; i < 7; ++i) pc.Down();                      // TONO port
   pc.Keys({key::Char(' '), key::Char(' '), key::Char('S')});  // COM3, save
   pc.RunMs(100);
   EXPECT_EQ(pc.Attr(37, 18), 0x87) << "\"Save\" blinks while saving";
@@ -212,11 +212,10 @@ struct SaveCase {
 
 const SaveCase kSaveCases[] = {
     {"MadeReadOnly",
-     [](Pc& pc) { ::chmod(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0444); }, 250,
-     kNoFile, configdotest::kFileSize},
-    {"Vanished",
-     [](Pc& pc) { std::filesystem::remove(configdotest::HostPath(pc, "DORV777.EXE")); }, 250,
-     kNoFile, 0},
+     [](Pc& pc) { ::chmod(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0444); }, 250, kNoFile,
+     configdotest::kFileSize},
+    {"Vanished", [](Pc& pc) { std::filesystem::remove(configdotest::HostPath(pc, "DORV777.EXE")); },
+     250, kNoFile, 0},
     // A write there would lengthen the file: refused, nothing written.
     {"CutShortOfTheBlock",
      [](Pc& pc) { ::truncate(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 960); }, 251,

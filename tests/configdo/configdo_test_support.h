@@ -22,7 +22,8 @@ inline constexpr std::string_view kMarker = "ConfigurArray";
 
 // A program file of filler bytes with the block (marker, settings, version) at offset
 // `at`, and `size` bytes in all (the block cut off where the file ends).
-inline std::string ProgramFile(std::size_t size, std::size_t at, const Settings& settings = kShipped,
+inline std::string ProgramFile(std::size_t size, std::size_t at,
+                               const Settings& settings = kShipped,
                                std::string_view version = "8.07") {
   std::string block(kMarker);
   for (uint8_t b : settings) block += static_cast<char>(b);

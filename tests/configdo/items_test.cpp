@@ -1,12 +1,12 @@
 // The value cycles of the eleven items: each cycle in full from its first value, the
 // steps from values outside the ranges, and that from a value inside an item's range no
 // value outside it is ever reached.
+#include "configdo/items.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
-
-#include "configdo/items.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ std::vector<int> PageLengths() {
 
 const std::vector<Range>& Ranges() {
   static const std::vector<Range> ranges = {
-      {1, Span(0, 7)},   {2, Span(0, 7)},   {3, Span(0, 7)},  {4, Span(0, 15)},
-      {5, Span(0, 15)},  {6, Span(0, 15)},  {7, Span(0, 15)}, {8, Span(1, 4)},
-      {9, Span(1, 2)},   {10, Span(0, 2)},  {11, PageLengths()},
+      {1, Span(0, 7)},  {2, Span(0, 7)},  {3, Span(0, 7)},     {4, Span(0, 15)},
+      {5, Span(0, 15)}, {6, Span(0, 15)}, {7, Span(0, 15)},    {8, Span(1, 4)},
+      {9, Span(1, 2)},  {10, Span(0, 2)}, {11, PageLengths()},
   };
   return ranges;
 }
@@ -69,9 +69,9 @@ TEST(ItemsTest, StepsFromOutsideTheRange) {
     int item, value, next;
   };
   const Case cases[] = {
-      {1, 8, 0},    {3, 255, 0},  {4, 16, 0},   {7, 200, 0},  {8, 0, 1},   {8, 5, 1},
-      {8, 255, 1},  {9, 0, 1},    {9, 3, 1},    {10, 3, 0},   {10, 255, 0}, {11, 1, 2},
-      {11, 49, 50}, {11, 71, 0},  {11, 255, 0},
+      {1, 8, 0},    {3, 255, 0}, {4, 16, 0},   {7, 200, 0}, {8, 0, 1},
+      {8, 5, 1},    {8, 255, 1}, {9, 0, 1},    {9, 3, 1},   {10, 3, 0},
+      {10, 255, 0}, {11, 1, 2},  {11, 49, 50}, {11, 71, 0}, {11, 255, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NextValue(static_cast<uint8_t>(c.item), static_cast<uint8_t>(c.value)), c.next)
@@ -84,7 +84,8 @@ TEST(ItemsTest, ColourNamesAreThirteenCharacters) {
   EXPECT_EQ(configdo::ColourName(7), "Light Gray   ");
   EXPECT_EQ(configdo::ColourName(13), "Light Magenta");
   EXPECT_EQ(configdo::ColourName(15), "White        ");
-  for (int c = 0; c < 256; ++c) EXPECT_EQ(configdo::ColourName(static_cast<uint8_t>(c)).size(), 13u);
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(configdo::ColourName(static_cast<uint8_t>(c)).size(), 13u);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // CONFIGDO on a copy of the real built DORV777.EXE: it finds the block the build put
 // there, shows the shipped values, changes the colours, the port and the printer
 // settings in place, and a second run puts every byte back as it was.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -47,16 +46,15 @@ TEST(ProgramFileTest, ChangesAndRestoresTheBlockOfTheBuiltProgram) {
     EXPECT_EQ(configdotest::TextAt(pc, 46, 5, 13), "Black        ");
     EXPECT_EQ(configdotest::TextAt(pc, 24, 12, 26), "TONO Port             COM1");
     EXPECT_EQ(configdotest::TextAt(pc, 24, 15, 24), "Printer Page Length   60");
-    pc.Key(key::Char(' '));  // overall background: Blue
-    pc.Keys({key::kUp, key::kUp, key::Char(' ')});                    // end of line: CR
-    pc.Keys({key::kUp, key::kUp, key::Char(' '), key::Char(' ')});    // TONO port: COM3
+    pc.Key(key::Char(' '));                                         // overall background: Blue
+    pc.Keys({key::kUp, key::kUp, key::Char(' ')});                  // end of line: CR
+    pc.Keys({key::kUp, key::kUp, key::Char(' '), key::Char(' ')});  // TONO port: COM3
     RunToSavedEnd(pc);
     changed[settings_at + 0] = 1;
     changed[settings_at + 7] = 3;
     changed[settings_at + 9] = 0;
     EXPECT_TRUE(pc.ReadFile("DORV777.EXE") == changed) << "only the three settings bytes";
-    EXPECT_EQ(configdotest::StatOf(pc, "DORV777.EXE").st_mode & 0777, 0755u)
-        << "still a program";
+    EXPECT_EQ(configdotest::StatOf(pc, "DORV777.EXE").st_mode & 0777, 0755u) << "still a program";
   }
   {
     Pc pc;
@@ -67,7 +65,7 @@ TEST(ProgramFileTest, ChangesAndRestoresTheBlockOfTheBuiltProgram) {
     EXPECT_EQ(configdotest::TextAt(pc, 24, 14, 29), "Printer End of Line   CR     ");
     pc.Alt('c');  // the shipped colours
     pc.Keys({key::kUp, key::kUp, key::kUp, key::kUp, key::Char(' '), key::Char(' ')});  // COM1
-    pc.Keys({key::kDown, key::kDown, key::Char(' '), key::Char(' ')});  // CR + LF
+    pc.Keys({key::kDown, key::kDown, key::Char(' '), key::Char(' ')});                  // CR + LF
     RunToSavedEnd(pc);
     EXPECT_TRUE(pc.ReadFile("DORV777.EXE") == original) << "every byte as built";
   }
