@@ -29,7 +29,7 @@
 #include "fuzz/fuzz_pc.h"
 #include "link/serial_port.h"
 #include "link/tono_commands.h"
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 #include "traffic/receive_window.h"
 #include "ui/status_line.h"
 

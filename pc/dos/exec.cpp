@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 #include "pc/dos/dos_internal.h"
 
 namespace pc::dos {

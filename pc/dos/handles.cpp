@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 #include "pc/dos/dos_internal.h"
 
 namespace pc::dos {

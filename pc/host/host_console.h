@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 #include "pc/host/terminal.h"
 
 namespace pc::host {

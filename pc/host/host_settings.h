@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 #include "pc/host/printer_sink.h"
 #include "pc/host/serial_tty.h"
 

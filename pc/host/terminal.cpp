@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 #include "pc/host/signals.h"
 #include "pc/host/terminal_text.h"
 #include "pc/host/terminfo_caps.h"

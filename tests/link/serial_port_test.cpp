@@ -7,7 +7,7 @@
 
 #include "core/settings.h"
 #include "link/tono_commands.h"
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 #include "pc/hw/uart.h"
 #include "pc/machine/machine.h"
 #include "tests/link/link_test_support.h"
