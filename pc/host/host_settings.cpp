@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <charconv>
 
-#include "tono/sim_unit.h"
+#include "pc/host/serial/line_kinds.h"
 
 namespace pc::host {
 namespace {
@@ -23,6 +23,16 @@ std::string Value(const GetEnv& get_env, const std::string& name) {
   return v != nullptr ? std::string(v) : std::string();
 }
 
+// A whole decimal number, or a warning naming the variable.
+std::optional<uint32_t> Number(const std::string& name, const std::string& v,
+                               std::vector<std::string>& warnings) {
+  uint32_t n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec == std::errc() && end == v.data() + v.size()) return n;
+  warnings.push_back(name + ": \"" + v + "\" is not a number");
+  return std::nullopt;
+}
+
 }  // namespace
 
 HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
@@ -32,7 +42,8 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
     const std::string v = Value(get_env, name);
     if (v.empty()) continue;
     const std::string lower = Lower(v);
-    s.com[i] = lower == "sim" || lower == "none" ? lower : v;
+    const bool kind = lower == "sim" || lower == "none" || FindLineKind(lower) != nullptr;
+    s.com[i] = kind ? lower : v;
   }
   for (size_t i = 0; i < s.lpt.size(); ++i) {
     const std::string v = Value(get_env, "DORV_LPT" + std::to_string(i + 1));
@@ -73,15 +84,12 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
 
   s.sim_seed = facts.time_seed;
   if (const std::string v = Value(get_env, "DORV_SIM_SEED"); !v.empty()) {
-    uint32_t seed = 0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
-    if (ec == std::errc() && end == v.data() + v.size()) {
-      s.sim_seed = seed;
-    } else {
-      s.warnings.push_back("DORV_SIM_SEED: \"" + v + "\" is not a number");
-    }
+    s.sim_seed = Number("DORV_SIM_SEED", v, s.warnings).value_or(s.sim_seed);
   }
   s.sim_quiet = Value(get_env, "DORV_SIM_QUIET") == "1";
+  if (const std::string v = Value(get_env, "DORV_SIM_FIRST_CALL_S"); !v.empty()) {
+    s.sim_first_call_s = Number("DORV_SIM_FIRST_CALL_S", v, s.warnings);
+  }
   return s;
 }
 
@@ -93,14 +101,18 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
                  what.c_str(), why.c_str());
     std::fflush(err);
   };
+  const SimSettings sim{settings.sim_seed, settings.sim_quiet, settings.sim_first_call_s};
   for (size_t i = 0; i < settings.com.size(); ++i) {
     const std::string& what = settings.com[i];
     config.com[i] = nullptr;
     devices.ttys[i] = nullptr;
     devices.lines[i].reset();
     if (what == "none") continue;
-    if (what == "sim") {
-      devices.lines[i] = tono::MakeSimUnit({settings.sim_seed, settings.sim_quiet});
+    if (const LineFactory* make = FindLineKind(what)) {
+      devices.lines[i] = (*make)(sim);
+    } else if (what == "sim") {
+      refuse(what, "this program has no unit stand-in");
+      continue;
     } else {
       auto tty = std::make_unique<SerialTty>();
       std::string why;

@@ -1,7 +1,8 @@
 // The environment's configuration of the virtual PC on the host:
 //
-//   DORV_COM1..DORV_COM4   "sim" (the built-in unit stand-in), "none", or a host serial
-//                          device or pty path; COM1 is "sim", the others "none"
+//   DORV_COM1..DORV_COM4   "sim" (the unit stand-in, a line kind the program registers),
+//                          "none", or a host serial device or pty path; COM1 is "sim",
+//                          the others "none"
 //   DORV_LPT1, DORV_LPT2   a host file or printer device, printed bytes appended; none
 //   DORV_DRIVE_A..Z        a host directory as that DOS drive; C: is the directory the
 //                          program was started in
@@ -10,6 +11,8 @@
 //   COMSPEC                the command shell; the host's $SHELL, else /bin/sh
 //   DORV_SIM_SEED          the stand-in's seed, a number; taken from the time
 //   DORV_SIM_QUIET         1: the stand-in has no band of other stations
+//   DORV_SIM_FIRST_CALL_S  seconds from the start until the band's first call; the
+//                          stand-in's own choice (40-120 s)
 //
 // ReadHostSettings only reads and checks the values (a value it does not know is
 // reported and the default taken). OpenHostDevices then opens what they name; a device,
@@ -22,6 +25,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +45,7 @@ struct HostSettings {
   std::string comspec;
   uint32_t sim_seed = 1;
   bool sim_quiet = false;
+  std::optional<uint32_t> sim_first_call_s;
   // One line each for standard error, without the program's name.
   std::vector<std::string> warnings;
 };

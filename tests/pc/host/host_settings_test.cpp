@@ -1,4 +1,5 @@
 #include "pc/host/host_settings.h"
+#include "pc/host/serial/line_kinds.h"
 
 #include <pty.h>
 #include <unistd.h>
@@ -69,6 +70,9 @@ TEST(HostSettings, ValuesFromTheEnvironment) {
   EXPECT_EQ(s.comspec, "/bin/bash");
   EXPECT_EQ(s.sim_seed, 12345u);
   EXPECT_TRUE(s.sim_quiet);
+  EXPECT_FALSE(s.sim_first_call_s.has_value());
+  const Environment early_call(std::map<std::string, std::string>{{"DORV_SIM_FIRST_CALL_S", "3"}});
+  EXPECT_EQ(ReadHostSettings(early_call.Get(), kFacts).sim_first_call_s, 3u);
   EXPECT_EQ(ReadHostSettings(Environment({{"COMSPEC", "/bin/dash"}, {"SHELL", "/bin/bash"}}).Get(),
                              kFacts)
                 .comspec,
@@ -77,21 +81,34 @@ TEST(HostSettings, ValuesFromTheEnvironment) {
 
 TEST(HostSettings, UnknownValuesAreReportedAndTheDefaultTaken) {
   const HostSettings s = ReadHostSettings(
-      Environment({{"DORV_DISPLAY", "hercules"}, {"DORV_MOUSE", "maybe"}, {"DORV_SIM_SEED", "12x"}})
+      Environment({{"DORV_DISPLAY", "hercules"},
+                   {"DORV_MOUSE", "maybe"},
+                   {"DORV_SIM_SEED", "12x"},
+                   {"DORV_SIM_FIRST_CALL_S", "-5"}})
           .Get(),
       kFacts);
   EXPECT_EQ(s.adapter, Adapter::kVga);
   EXPECT_TRUE(s.mouse);
   EXPECT_EQ(s.sim_seed, 77u);
-  ASSERT_EQ(s.warnings.size(), 3u);
+  EXPECT_FALSE(s.sim_first_call_s.has_value());
+  ASSERT_EQ(s.warnings.size(), 4u);
   EXPECT_EQ(s.warnings[0], "DORV_DISPLAY: \"hercules\" is not vga, ega, cga or mda");
+  EXPECT_EQ(s.warnings[3], "DORV_SIM_FIRST_CALL_S: \"-5\" is not a number");
 }
 
-// What OpenHostDevices says on standard error, captured.
+// What OpenHostDevices says on standard error, captured; "sim" is a registered line
+// kind that keeps the settings it was made with.
 class OpenDevices : public testing::Test {
  protected:
-  void SetUp() override { err_ = open_memstream(&err_text_, &err_size_); }
+  void SetUp() override {
+    err_ = open_memstream(&err_text_, &err_size_);
+    RegisterLineKind("sim", [this](const SimSettings& settings) {
+      made_with_.push_back(settings);
+      return std::make_unique<NoLine>();
+    });
+  }
   void TearDown() override {
+    RegisterLineKind("sim", nullptr);
     if (err_ != nullptr) fclose(err_);
     std::free(err_text_);
   }
@@ -105,7 +122,32 @@ class OpenDevices : public testing::Test {
   size_t err_size_ = 0;
   HostDevices devices_;
   PcConfig config_;
+  std::vector<SimSettings> made_with_;
 };
+
+TEST_F(OpenDevices, SimLinesComeFromTheRegisteredKindWithTheSettings) {
+  HostSettings s;
+  s.com = {"sim", "none", "none", "sim"};
+  s.sim_seed = 99;
+  s.sim_quiet = true;
+  s.sim_first_call_s = 4;
+  OpenHostDevices(s, "DORV777", err_, devices_, config_);
+  EXPECT_NE(config_.com[0], nullptr);
+  EXPECT_NE(config_.com[3], nullptr);
+  EXPECT_NE(config_.com[0], config_.com[3]);
+  ASSERT_EQ(made_with_.size(), 2u);
+  EXPECT_EQ(made_with_[0].seed, 99u);
+  EXPECT_TRUE(made_with_[0].quiet);
+  EXPECT_EQ(made_with_[0].first_call_s, 4u);
+  EXPECT_EQ(ErrText(), "");
+
+  // A program that registered no stand-in has no line there, and says so.
+  RegisterLineKind("sim", nullptr);
+  OpenHostDevices(s, "DORV777", err_, devices_, config_);
+  EXPECT_EQ(config_.com[0], nullptr);
+  EXPECT_EQ(ErrText(), "DORV777: sim: this program has no unit stand-in\n"
+                       "DORV777: sim: this program has no unit stand-in\n");
+}
 
 TEST_F(OpenDevices, RefusedPortIsNotThereAndSaysWhy) {
   HostSettings s;
