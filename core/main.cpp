@@ -1,7 +1,7 @@
 // DORV777's program file: the program run on the host's virtual PC, with the unit
 // stand-in as the "sim" serial line.
 #include "core/program.h"
-#include "pc/host/run.h"
+#include "pc/host/run/run.h"
 #include "pc/host/serial/line_kinds.h"
 #include "tono/sim_unit.h"
 
