@@ -2,7 +2,7 @@
 // success) and its results through reference arguments.
 //
 // Drives are host directories (DORV_DRIVE_x; C: is the directory the program was started
-// in). Names use "\" or "/" as separators, may carry a drive letter, and are matched
+// in), each behind the drive interface of drive.h, where a test may mount its own. Names use "\" or "/" as separators, may carry a drive letter, and are matched
 // without regard to case; files are created with the names as given. A name beginning
 // with "/" is a host path. Host errors are mapped to the DOS error numbers the programs
 // know: 1 invalid function, 2 file not found, 3 path not found, 4 too many open files,
@@ -91,8 +91,10 @@ struct FindData {
   uint16_t date = 0;
   uint32_t size = 0;
   std::string name;  // 8.3 name as DOS reports it, upper case
-  // Search state.
-  std::string host_dir;
+  // Search state: the drive searched (0 = A, -1 the host's files, -2 no search), the
+  // directory on it, the pattern.
+  int search_drive = -2;
+  std::string search_dir;
   std::string pattern;
   uint8_t search_attributes = 0;
   uint32_t next_index = 0;
