@@ -1,4 +1,4 @@
-// MS-DOS services (int 21h) as functions: every one returns the DOS error code (0 for
+// The DOS services (int 21h) as functions: every one returns the DOS error code (0 for
 // success) and its results through reference arguments.
 //
 // Drives are host directories (DORV_DRIVE_x; C: is the directory the program was started
@@ -13,7 +13,7 @@
 //
 // Handles 0, 1 and 2 are standard input, output and error; 3-19 are for files.
 //
-// Where our DOS differs from MS-DOS:
+// Where our DOS differs from DOS on a real PC:
 // - Names are kept as given: no cut to 8.3, no check of the characters; a host name that
 //   is not 8.3 is found by its full name, without regard to case. Of two host names
 //   that differ only in case, the exact spelling wins, else the first the directory
@@ -23,8 +23,8 @@
 //   volume label. FindFirst/FindNext list no "." and ".." entries.
 // - A file's stamp is the host's modification time; writing stamps it with the host's
 //   time, not the virtual PC's (SetFileTime sets it).
-// - A write of 0 bytes writes nothing (MS-DOS would truncate; Truncate does that). A seek
-//   before the start of a file is refused with 1 (MS-DOS wraps to near 4 GiB).
+// - A write of 0 bytes writes nothing (DOS would truncate; Truncate does that). A seek
+//   before the start of a file is refused with 1 (DOS wraps to near 4 GiB).
 // - Exec runs host programs: the command tail is split at blanks into arguments, the
 //   child inherits the host's environment and starts in the host directory of the
 //   current DOS directory; a .BAT file runs through /bin/sh.
