@@ -13,9 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "pc/dos/drive.h"
 #include "tests/configdo/configdo_test_support.h"
+#include "tests/harness/scripted_drive.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ constexpr time_t kOddStamp = 662'731'201;  // 1991-01-01 12:00:01 UTC
 
 struct LoadCase {
   const char* name;
-  std::function<void(Pc&)> prepare;
+  std::function<void(Pc&, harness::ScriptedDrive&)> prepare;
   int exit_code;
   std::string last_line;
 };
@@ -47,38 +50,64 @@ void Write(Pc& pc, const std::string& bytes) {
   pc.WriteFile("DORV777.EXE", bytes);
 }
 
+// C: on a scripted drive over the Pc's own directory, for the faults of a real disk. The
+// drive is declared before the Pc, so it outlives the program's end.
+harness::ScriptedDrive& MountScripted(std::optional<harness::ScriptedDrive>& drive, Pc& pc) {
+  drive.emplace(pc.drive_c());
+  pc::dos::MountDrive(2, &*drive);
+  return *drive;
+}
+
 const LoadCase kLoadCases[] = {
-    {"NoFile", [](Pc&) {}, 250, kNoFile},
-    {"NoMarker", [](Pc& pc) { Write(pc, std::string(1000, 'x')); }, 251, kNoMarker},
-    {"EmptyFile", [](Pc& pc) { Write(pc, ""); }, 251, kNoMarker},
-    {"MarkerBeforeTheLastTenth", [](Pc& pc) { Write(pc, ProgramFile(1000, 880)); }, 251, kNoMarker},
-    {"MarkerAcrossTheScanStart", [](Pc& pc) { Write(pc, ProgramFile(1000, 895)); }, 251, kNoMarker},
-    {"MarkerCutByTheEnd", [](Pc& pc) { Write(pc, ProgramFile(1000, 992)); }, 251, kNoMarker},
-    {"FourteenBytesBehindTheMarker", [](Pc& pc) { Write(pc, ProgramFile(1000, 973)); }, 251,
+    {"NoFile", [](Pc&, harness::ScriptedDrive&) {}, 250, kNoFile},
+    {"NoMarker", [](Pc& pc, harness::ScriptedDrive&) { Write(pc, std::string(1000, 'x')); }, 251,
      kNoMarker},
+    {"EmptyFile", [](Pc& pc, harness::ScriptedDrive&) { Write(pc, ""); }, 251, kNoMarker},
+    {"MarkerBeforeTheLastTenth",
+     [](Pc& pc, harness::ScriptedDrive&) { Write(pc, ProgramFile(1000, 880)); }, 251, kNoMarker},
+    {"MarkerAcrossTheScanStart",
+     [](Pc& pc, harness::ScriptedDrive&) { Write(pc, ProgramFile(1000, 895)); }, 251, kNoMarker},
+    {"MarkerCutByTheEnd",
+     [](Pc& pc, harness::ScriptedDrive&) { Write(pc, ProgramFile(1000, 992)); }, 251, kNoMarker},
+    {"FourteenBytesBehindTheMarker",
+     [](Pc& pc, harness::ScriptedDrive&) { Write(pc, ProgramFile(1000, 973)); }, 251, kNoMarker},
     {"OtherVersion",
-     [](Pc& pc) { Write(pc, ProgramFile(1000, 940, configdotest::kShipped, "8.06")); }, 252,
-     kVersion},
+     [](Pc& pc, harness::ScriptedDrive&) {
+       Write(pc, ProgramFile(1000, 940, configdotest::kShipped, "8.06"));
+     },
+     252, kVersion},
     {"ReadOnly",
-     [](Pc& pc) {
+     [](Pc& pc, harness::ScriptedDrive&) {
        Write(pc, GoodFile());
        ::chmod(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0555);
      },
      250, kNoFile},
     {"Directory",
-     [](Pc& pc) { std::filesystem::create_directory(configdotest::HostPath(pc, "DORV777.EXE")); },
+     [](Pc& pc, harness::ScriptedDrive&) {
+       std::filesystem::create_directory(configdotest::HostPath(pc, "DORV777.EXE"));
+     },
+     250, kNoFile},
+    {"WriteProtectedDisk",
+     [](Pc& pc, harness::ScriptedDrive& drive) {
+       Write(pc, GoodFile());
+       drive.WriteProtect(true);
+     },
      250, kNoFile},
     // A pipe opens, but has no size: the error's own number.
-    {"Pipe", [](Pc& pc) { ::mkfifo(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0644); }, -1,
-     ""},
+    {"Pipe",
+     [](Pc& pc, harness::ScriptedDrive&) {
+       ::mkfifo(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0644);
+     },
+     -1, ""},
 };
 
 class LoadFailureTest : public ::testing::TestWithParam<LoadCase> {};
 
 TEST_P(LoadFailureTest, EndsWithItsCodeAndLineBeforeAnyItemAndWritesNothing) {
   const LoadCase& c = GetParam();
+  std::optional<harness::ScriptedDrive> drive;
   Pc pc;
-  c.prepare(pc);
+  c.prepare(pc, MountScripted(drive, pc));
   const bool regular = std::filesystem::is_regular_file(configdotest::HostPath(pc, "DORV777.EXE"));
   const std::string before = regular ? pc.ReadFile("DORV777.EXE") : "";
   if (regular) configdotest::SetModified(pc, "DORV777.EXE", kOddStamp);
@@ -204,7 +233,8 @@ TEST(ConfigFileTest, SaveWritesOnlyTheSettingsAndKeepsSizeStampAndPermissions) {
 
 struct SaveCase {
   const char* name;
-  std::function<void(Pc&)> between;  // done to the file after the load, before S
+  // Done to the file or the disk after the load, before S.
+  std::function<void(Pc&, harness::ScriptedDrive&)> between;
   int exit_code;
   std::string last_line;
   std::size_t size_after;  // 0: the file is gone
@@ -212,25 +242,40 @@ struct SaveCase {
 
 const SaveCase kSaveCases[] = {
     {"MadeReadOnly",
-     [](Pc& pc) { ::chmod(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0444); }, 250, kNoFile,
-     configdotest::kFileSize},
-    {"Vanished", [](Pc& pc) { std::filesystem::remove(configdotest::HostPath(pc, "DORV777.EXE")); },
+     [](Pc& pc, harness::ScriptedDrive&) {
+       ::chmod(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0444);
+     },
+     250, kNoFile, configdotest::kFileSize},
+    {"Vanished",
+     [](Pc& pc, harness::ScriptedDrive&) {
+       std::filesystem::remove(configdotest::HostPath(pc, "DORV777.EXE"));
+     },
      250, kNoFile, 0},
+    {"DiskFull", [](Pc&, harness::ScriptedDrive& drive) { drive.FillAfter(0); }, 248, kDiskFull,
+     configdotest::kFileSize},
+    {"DiskWriteProtected", [](Pc&, harness::ScriptedDrive& drive) { drive.WriteProtect(true); },
+     250, kNoFile, configdotest::kFileSize},
+    {"FileVanishes", [](Pc&, harness::ScriptedDrive& drive) { drive.Vanish("DORV777.EXE"); }, 250,
+     kNoFile, configdotest::kFileSize},
     // A write there would lengthen the file: refused, nothing written.
     {"CutShortOfTheBlock",
-     [](Pc& pc) { ::truncate(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 960); }, 251,
-     kNoMarker, 960},
+     [](Pc& pc, harness::ScriptedDrive&) {
+       ::truncate(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 960);
+     },
+     251, kNoMarker, 960},
 };
 
 class SaveFailureTest : public ::testing::TestWithParam<SaveCase> {};
 
 TEST_P(SaveFailureTest, EndsAtOnceWithItsCodeAndLineAndChangesNothing) {
   const SaveCase& c = GetParam();
+  std::optional<harness::ScriptedDrive> drive;
   Pc pc;
+  harness::ScriptedDrive& disk = MountScripted(drive, pc);
   Write(pc, GoodFile());
   configdotest::StartConfigdo(pc);
   const std::string before = pc.ReadFile("DORV777.EXE").substr(0, c.size_after);
-  c.between(pc);
+  c.between(pc, disk);
   pc.Keys({key::Char(' '), key::Char('S')});
   pc.RunMs(10);
   ASSERT_TRUE(pc.finished()) << "the editor does not come back";
@@ -244,9 +289,10 @@ INSTANTIATE_TEST_SUITE_P(Files, SaveFailureTest, ::testing::ValuesIn(kSaveCases)
                            return std::string(info.param.name);
                          });
 
-// A disk that takes no more: a file-size limit below the block makes the write fail as a
-// full disk does. The limit is the process's own, so the run goes in a child, which
-// reports what it saw on standard error and ends with CONFIGDO's exit code.
+// The host's own refusal on the way of a full disk: a file-size limit below the block
+// makes the write fail with EFBIG, which DOS reports as a short write. The limit is the
+// process's own, so the run goes in a child, which reports what it saw on standard error
+// and ends with CONFIGDO's exit code.
 void SaveUnderFileSizeLimit() {
   int exit_code = -1;
   {
