@@ -157,14 +157,20 @@ void DrawEditorFrame() {
 }
 
 void DrawItem(uint8_t item) {
+  if (item < 1 || item > kItemCount) return;
+  if (item <= kColourItems) return DrawColourItem(item);
   const uint8_t row = ItemRow(item);
   const uint8_t value = Value(item);
-  if (item >= 1 && item <= kColourItems) return DrawColourItem(item);
   switch (item) {
     case kTonoPort: {
-      WriteAt(kLabelColumn, row, "TONO Port             COM");
-      const char digit = static_cast<char>('0' + value);
-      pc::rt::Write(digit);
+      constexpr std::string_view kLabel = "TONO Port             COM";
+      WriteAt(kLabelColumn, row, kLabel);
+      // The digit goes straight into its cell: from a damaged file 48 + value may be a
+      // control character, which the console's write would act on instead of showing.
+      const auto digit = static_cast<uint8_t>('0' + value);
+      const auto column0 = static_cast<uint8_t>(kLabelColumn - 1 + kLabel.size());
+      screen::WriteCell(column0, static_cast<uint8_t>(row - 1),
+                        static_cast<uint16_t>(pc::rt::TextAttr() << 8 | digit));
       break;
     }
     case kPrinterPort:

@@ -141,6 +141,7 @@ TEST(EditorTest, ValueTextsOfPortsAndPrinterItems) {
   const Case cases[] = {
       {8, 4, "TONO Port             COM4     ", "TONO Port             COM1     "},
       {8, 0, "TONO Port             COM0     ", "TONO Port             COM1     "},
+      {8, 218, "TONO Port             COM\n     ", "TONO Port             COM1     "},
       {9, 2, "Printer Port          LPT2     ", "Printer Port          LPT1     "},
       {9, 7, "Printer Port          LPT2     ", "Printer Port          LPT1     "},
       {10, 1, "Printer End of Line   LF       ", "Printer End of Line   CR + LF  "},
