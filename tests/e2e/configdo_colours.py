@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""CONFIGDO on a copy of the built DORV777.EXE in a real terminal: the overall background
+"""CONFIGDO in a real terminal. Without DORV777.EXE: exit code 250 and its line after the
+screen is given back. On a copy of the built DORV777.EXE: the overall background
 stepped from Black to Blue and saved; the last line and exit code; only that byte of the
 copy changed; then DORV777 started from the copy draws its main screen on the new
 background, in the colour CONFIGDO's label showed it.
@@ -13,11 +14,23 @@ import e2e
 
 TITLE = "DORV-777  CONFIGURATION"
 END_LINE = "<<< End of DORV Configuration >>>"
+NO_FILE_LINE = "<<< *** ERROR: Can't find DORV777.EXE file >>>"
 
 
 def label_background(pane):
     """The background of the "Overall Background" label (column 24, row 5)."""
     return pane.cells()[4][23][2]
+
+
+def fresh_pane(dorv):
+    """Clears the pane and its history and the last run's terminal settings, so the next
+    run's EXIT= line is the only one."""
+    if os.path.exists(dorv.after_stty):
+        os.remove(dorv.after_stty)
+    dorv.pane.run("clear")
+    e2e.wait_until(lambda: dorv.pane.text().strip() == "$", "a cleared pane",
+                   detail=dorv.pane.dump)
+    dorv.pane.tmux("clear-history", "-t", "e2e")
 
 
 def test(build_dir):
@@ -28,12 +41,20 @@ def test(build_dir):
     dorv = e2e.Dorv(build_dir, "configdo", line.path)
     try:
         copy = os.path.join(dorv.station, "DORV777.EXE")
-        shutil.copy2(os.path.join(dist, "DORV777.EXE"), copy)
-        with open(copy, "rb") as f:
-            original = f.read()
         dorv.exe = copy
         pane = dorv.pane
 
+        dorv.start(command=shlex.quote(configdo))
+        code, lines = dorv.wait_exit()
+        e2e.check(code == 250, f"CONFIGDO without DORV777.EXE: exit code {code}")
+        e2e.check(NO_FILE_LINE in e2e.last_nonblank(lines, 3),
+                  f"last lines {e2e.last_nonblank(lines, 3)!r}")
+        dorv.check_terminal_restored()
+
+        shutil.copy2(os.path.join(dist, "DORV777.EXE"), copy)
+        with open(copy, "rb") as f:
+            original = f.read()
+        fresh_pane(dorv)
         dorv.start(command=shlex.quote(configdo))
         dorv.wait_text(TITLE)
         e2e.wait_until(lambda: pane.at(46, 5, 13) == "Black        ", "the shipped background",
@@ -61,6 +82,7 @@ def test(build_dir):
                   f"bytes changed at {differing[:10]}, expected only {settings_at}")
         e2e.check(os.access(copy, os.X_OK), "the copy is no longer executable")
 
+        fresh_pane(dorv)
         dorv.start()
         dorv.pass_sign_on()
         dorv.pass_setup_warning()
