@@ -69,7 +69,7 @@ inline struct stat StatOf(const harness::Pc& pc, const std::string& name) {
   return st;
 }
 
-// The file's modification time in the two-second steps of a DOS stamp.
+// Sets the file's modification (and access) time to whole seconds.
 inline void SetModified(const harness::Pc& pc, const std::string& name, time_t when) {
   const struct timespec times[2] = {{when, 0}, {when, 0}};
   ::utimensat(AT_FDCWD, HostPath(pc, name).c_str(), times, 0);
