@@ -107,14 +107,28 @@ CellStyle BlankLook(const CellStyle& style) {
   return look;
 }
 
+bool HasReversedForm(const CellStyle& style) {
+  return style.fg >= 0 && style.bg >= 0 && !style.bold && !style.blink && !style.invisible;
+}
+
+CellStyle ReversedForm(const CellStyle& style) {
+  CellStyle r = style;
+  r.fg = style.bg;
+  r.bg = style.fg;
+  r.reverse = !style.reverse;
+  return r;
+}
+
 bool Satisfies(const CellStyle& current, const CellStyle& look) {
   if (current.invisible || current.underline != look.underline) return false;
+  // A blank's look is also what erasing and scrolling fill with, which takes the
+  // background as it is, reversed or not: only the plain form matches it.
   if (look.fg == kAnyColour) return current.bg == look.bg && !current.reverse;
   if (look.bg == kAnyColour) {
     return current.reverse && current.fg == look.fg && current.bold == look.bold &&
            current.blink == look.blink;
   }
-  return current == look;
+  return current == look || (HasReversedForm(look) && current == ReversedForm(look));
 }
 
 }  // namespace pc::host

@@ -33,6 +33,11 @@ CellStyle StyleOf(uint8_t attribute, ColourMode mode, bool monochrome);
 // shows (the foreground becomes kAnyColour, bold and blink drop); reversed, only its
 // foreground (the background becomes kAnyColour).
 CellStyle BlankLook(const CellStyle& style);
+// Two explicit colours without bold or blink look the same swapped and reversed: the
+// shorter of the two forms may be written (a status row is often its frame's pair
+// reversed, one attribute away from it).
+bool HasReversedForm(const CellStyle& style);
+CellStyle ReversedForm(const CellStyle& style);
 // Whether text drawn in `current` looks as `look` asks, where kAnyColour in the look
 // accepts any colour (and, for a blank, any boldness and blink).
 bool Satisfies(const CellStyle& current, const CellStyle& look);

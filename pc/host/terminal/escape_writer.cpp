@@ -213,6 +213,22 @@ std::optional<std::string> TermWriter::Vertical(int from, int to, bool at_column
   return best;
 }
 
+std::optional<std::string> TermWriter::AlongRow(int from, int to) const {
+  std::optional<std::string> best;
+  const auto consider = [&best](std::string s) {
+    if (!best || s.size() < best->size()) best = std::move(s);
+  };
+  if (from == to) return std::string();
+  if (!caps_.cr.empty()) {
+    if (const auto h = Horizontal(0, to)) consider(caps_.cr + *h);
+  }
+  if (!caps_.hpa.empty() && to <= kMaxColumns) consider(hpa_[static_cast<size_t>(to)]);
+  if (from >= 0) {
+    if (const auto h = Horizontal(from, to)) consider(*h);
+  }
+  return best;
+}
+
 std::string TermWriter::MoveSeq(int row, int column) const {
   if (At(row, column)) return {};
   std::string best = Cup(row, column);
@@ -222,11 +238,7 @@ std::string TermWriter::MoveSeq(int row, int column) const {
   };
   const std::optional<std::string> from_zero = Horizontal(0, column);
   if (row == row_) {
-    if (!caps_.cr.empty() && from_zero) consider(caps_.cr + *from_zero);
-    if (!caps_.hpa.empty() && column <= kMaxColumns) consider(hpa_[static_cast<size_t>(column)]);
-    if (!pending_) {
-      if (const auto h = Horizontal(column_, column)) consider(*h);
-    }
+    if (const auto along = AlongRow(pending_ ? -1 : column_, column)) consider(*along);
     return best;
   }
   if (!caps_.cr.empty() && from_zero) {
@@ -337,10 +349,21 @@ TermWriter::StyleChange TermWriter::StyleSeq(const CellStyle& from, bool from_kn
   }
   if (to.bg == kAnyColour) to.bg = -1;
   StyleChange best = Reset(to);
-  if (from_known) {
-    if (auto inc = Incremental(from, to); inc && inc->bytes.size() <= best.bytes.size()) {
+  const auto consider = [&](const CellStyle& target) {
+    StyleChange reset = Reset(target);
+    if (reset.bytes.size() < best.bytes.size()) best = std::move(reset);
+    if (!from_known) return;
+    if (auto inc = Incremental(from, target); inc && inc->bytes.size() <= best.bytes.size()) {
       best = std::move(*inc);
     }
+  };
+  consider(to);
+  // From a plain rendition, reverse and a colour may be shorter than two colours. Never
+  // the other way: text kept in the reversed form would make every blank after it cost
+  // a change of rendition.
+  if (from_known && !from.reverse && !to.reverse && HasReversedForm(to) &&
+      (!caps_.rev.empty() || !caps_.sgr.empty())) {
+    consider(ReversedForm(to));
   }
   return best;
 }
@@ -362,12 +385,21 @@ size_t TermWriter::RestoreCost(const CellStyle& style, const CellStyle& look) co
                                .bytes.size();
 }
 
+std::optional<size_t> TermWriter::RestoreAndMoveCost(int row, int column,
+                                                     const CellStyle& style,
+                                                     const CellStyle& look) const {
+  if (!saved_valid_ || saved_.row != row) return std::nullopt;
+  const std::optional<std::string> h = AlongRow(saved_.column, column);
+  if (!h) return std::nullopt;
+  return RestoreCost(style, look) + h->size();
+}
+
 size_t TermWriter::PlaceCost(int row, int column, const CellStyle& style,
                              const CellStyle& look) const {
   const size_t direct =
       MoveSeq(row, column).size() + StyleSeq(style_, style_known_, style, look).bytes.size();
-  if (saved_valid_ && saved_.row == row && saved_.column == column && !At(row, column)) {
-    return std::min(direct, RestoreCost(style, look));
+  if (const auto via_saved = RestoreAndMoveCost(row, column, style, look)) {
+    return std::min(direct, *via_saved);
   }
   return direct;
 }
@@ -390,9 +422,12 @@ bool TermWriter::Place(int row, int column, const CellStyle& style, const CellSt
   const bool there = At(row, column);
   const size_t direct =
       MoveSeq(row, column).size() + StyleSeq(style_, style_known_, style, look).bytes.size();
-  if (saved_valid_ && saved_.row == row && saved_.column == column && !there &&
-      RestoreCost(style, look) < direct) {
+  if (const auto via_saved = RestoreAndMoveCost(row, column, style, look);
+      via_saved && *via_saved < direct) {
+    // The saved cursor keeps the rendition of the text it was saved in: on its row, a
+    // restore and a short move often reach a cell for less than the colours alone.
     Restore();
+    MoveTo(row, column);
     ApplyStyle(StyleSeq(style_, style_known_, style, look));
     return true;
   }

@@ -101,6 +101,10 @@ class TermWriter {
   // The bytes Place would write for a cell, and those of a restore followed by the
   // rendition for it.
   size_t PlaceCost(int row, int column, const CellStyle& style, const CellStyle& look) const;
+  // A restore and a move along the saved cursor's row to the cell, with the rendition
+  // for it; nothing when the cell is not on that row.
+  std::optional<size_t> RestoreAndMoveCost(int row, int column, const CellStyle& style,
+                                           const CellStyle& look) const;
   size_t RestoreCost(const CellStyle& style, const CellStyle& look) const;
 
   bool known() const { return known_; }
@@ -131,6 +135,8 @@ class TermWriter {
   };
 
   std::string MoveSeq(int row, int column) const;
+  // The shortest move along a row between columns (from -1: the column is not known).
+  std::optional<std::string> AlongRow(int from, int to) const;
   std::optional<std::string> Horizontal(int from, int to) const;
   std::optional<std::string> Vertical(int from, int to, bool at_column_zero) const;
   std::string Cup(int row, int column) const;

@@ -138,14 +138,15 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     last_visible_ = cursor;
     have_visible_cursor_ = true;
   }
-  if (moved) attentive_until_us_ = now_us + kAttentiveUs;
 
   bool changes = false;
   for (int r = 0; r < kScreenRows && !changes; ++r) {
     changes = !RowsEqual(RowOf(want_, r), RowOf(shown_, r));
   }
   const bool streaming = have_output_ && now_us - last_output_us_ < kQuietUs;
-  const bool stay_away = changes && streaming && !moved && now_us >= attentive_until_us_;
+  // Typing into a stream: the echo shows the cursor at once, the text after it hides it
+  // again, and it comes back when the stream pauses (Tick).
+  const bool stay_away = changes && streaming && !moved;
   if (changes) {
     if (stay_away || cursor.visibility == 0) writer_.Visibility(0);
     save_before_moving_ = !parked_ && on_stream_;
@@ -195,9 +196,15 @@ uint64_t ScreenRenderer::DueUs() const {
 void ScreenRenderer::BeforeMove(int row, int column) {
   if (!save_before_moving_ || writer_.At(row, column)) return;
   if (writer_.known() && writer_.row() == row && writer_.MoveCost(row, column) <= 4) return;
+  save_before_moving_ = false;
+  // A cursor saved earlier on this row in the rendition in force brings us back with a
+  // restore and a short move; kept, it also stays where the row's next line starts.
+  if (writer_.saved_valid() && writer_.known() && writer_.saved_row() == writer_.row() &&
+      writer_.style_known() && writer_.StyleAfterRestore() == writer_.style()) {
+    return;
+  }
   // Leaving the place where streamed output goes on: a restore will bring us back.
   writer_.Save();
-  save_before_moving_ = false;
 }
 
 int ScreenRenderer::DiffCount(int want_row, int shown_row) const {
@@ -349,6 +356,12 @@ void ScreenRenderer::DrawCell(int index) {
   BeforeMove(row, column);
   if (writer_.Place(row, column, style, look_style) || resumed) {
     if (writer_.saved_valid() && writer_.saved_row() == row) stream_row_ = row;
+  }
+  // Text going on left of the saved cursor in its rendition (a new line of the stream):
+  // saved here instead, a restore and a move to the right reach all of the row.
+  if (writer_.saved_valid() && writer_.saved_row() == row && column < writer_.saved_column() &&
+      writer_.StyleAfterRestore() == writer_.style()) {
+    writer_.Save();
   }
   if (row != stream_row_) excursion_ = true;
   writer_.Glyph(LookTable::GlyphOf(look));

@@ -14,8 +14,8 @@
 // the terminal's cursor is hidden and stays where the last write ended, where the next
 // one most likely starts; once the screen has been quiet for kQuietUs it goes back to
 // the program's cursor and shows again. When the program moves its cursor itself (the
-// user types), it goes there at once, and for kAttentiveUs after that every frame ends
-// with the cursor back in its place.
+// user types), it goes there at once; text streaming in after that takes it away again
+// until the next pause, so typing into a stream costs no cursor trips per character.
 //
 // The renderer produces bytes (output()); writing them to the terminal, bringing the
 // full screen up and taking key input are the terminal's business.
@@ -50,8 +50,7 @@ struct RendererOptions {
 
 class ScreenRenderer {
  public:
-  static constexpr uint64_t kQuietUs = 100'000;
-  static constexpr uint64_t kAttentiveUs = 1'000'000;
+  static constexpr uint64_t kQuietUs = 40'000;
   static constexpr uint64_t kNoDeadline = UINT64_MAX;
 
   // Looks at the terminal's description; rows and columns are its size.
@@ -119,7 +118,6 @@ class ScreenRenderer {
   bool excursion_ = false;
   bool have_output_ = false;
   uint64_t last_output_us_ = 0;
-  uint64_t attentive_until_us_ = 0;
 };
 
 }  // namespace pc::host

@@ -70,7 +70,11 @@ TEST(CellStyle, ABlankShowsOnlyWhatCanBeSeen) {
   // ... not like one on blue, nor one underlined or reversed.
   EXPECT_FALSE(Satisfies(magenta_on_blue, BlankLook(grey_on_black)));
   EXPECT_FALSE(Satisfies(CellStyle{248, 16, false, false, true}, BlankLook(grey_on_black)));
+  EXPECT_FALSE(Satisfies(CellStyle{248, 16, false, false, false, true}, BlankLook(grey_on_black)));
   EXPECT_FALSE(Satisfies(CellStyle{16, 248, false, false, false, true}, BlankLook(grey_on_black)));
+  // Text swapped and reversed shows the same two colours.
+  EXPECT_TRUE(Satisfies(CellStyle{16, 248, false, false, false, true}, grey_on_black));
+  EXPECT_FALSE(Satisfies(CellStyle{16, 248, true, false, false, true}, CellStyle{248, 16, true}));
   // Reversed, the foreground is what shows.
   const CellStyle reversed{248, 16, false, false, false, true};
   EXPECT_TRUE(Satisfies(CellStyle{248, 19, false, false, false, true}, BlankLook(reversed)));
@@ -163,6 +167,20 @@ char32_t NarrowShown(uint8_t code, const TermCaps& caps) {
     }
   }
   return static_cast<char32_t>(static_cast<unsigned char>(g.ascii));
+}
+
+// Two colours reversed show as the same two swapped: cells compare by what shows.
+CellStyle Shown(const CellStyle& s) {
+  return s.reverse && HasReversedForm(s) ? ReversedForm(s) : s;
+}
+VtCell Shown(const VtCell& cell) {
+  const CellStyle s = Shown(CellStyle{cell.fg, cell.bg, cell.bold, cell.blink, cell.underline,
+                                      cell.reverse});
+  VtCell shown = cell;
+  shown.fg = s.fg;
+  shown.bg = s.bg;
+  shown.reverse = s.reverse;
+  return shown;
 }
 
 // The renderer on a real terminal description, writing to a pty whose far end the test
@@ -273,7 +291,9 @@ class PtyTerminal {
         if (s.invisible) s = {};
         const char32_t glyph =
             blank ? U' ' : term_.utf8 ? Cp437ToUnicode(code) : NarrowShown(code, caps_);
-        const VtCell& got = vt_->At(r, c);
+        const VtCell& cell_got = vt_->At(r, c);
+        const VtCell got = Shown(cell_got);
+        s = Shown(s);
         bool same = got.ch == glyph;
         if (blank && !s.underline) {
           same = same && !got.underline &&
@@ -458,20 +478,27 @@ TEST_F(RendererOnPty, TypingShowsTheCursorAtOnceWhileTextStreams) {
   f.cursor_column = 6;
   Frame(f, now += 3'000);
   ExpectCursorAt(f);
-  // While the user types, frames with received text end with the cursor in its place:
-  // to the text by a restore of the cursor saved there, and back.
-  for (char ch : std::string("CQ CQ")) {
-    window.Take(f, ch);
-    EXPECT_LE(Frame(f, now += 8'000).size(), 14u);
-    ExpectCursorAt(f);
+  // Text streaming on after the echo: the first character goes back to the text (the
+  // cursor hidden, a restore of the cursor saved there), the others cost themselves
+  // alone; no frame goes to the cursor and back.
+  const std::string text = "CQ CQ DE";
+  for (size_t i = 0; i < text.size(); ++i) {
+    window.Take(f, text[i]);
+    const std::string out = Frame(f, now += 8'000);
+    EXPECT_LE(out.size(), i == 0 ? 10u : 1u) << out;
+    EXPECT_FALSE(vt_->cursor_visible());
   }
-  // Later on, streaming text hides it again.
-  now += ScreenRenderer::kAttentiveUs;
-  for (char ch : std::string("DE")) {
-    window.Take(f, ch);
-    Frame(f, now += 8'000);
-  }
+  // The next key is echoed at once, with the cursor.
+  PutText(f, 20, 6, "j", 0x07);
+  f.cursor_column = 7;
+  Frame(f, now += 3'000);
+  ExpectCursorAt(f);
+  // A pause in the stream brings it back after the next text too.
+  window.Take(f, 'D');
+  Frame(f, now += 8'000);
   EXPECT_FALSE(vt_->cursor_visible());
+  TickAt(now + ScreenRenderer::kQuietUs);
+  ExpectCursorAt(f);
   EXPECT_EQ(Differences(f), "");
 }
 
