@@ -279,6 +279,9 @@ void Terminal::BeforeSleep(uint64_t now_us) {
 }
 
 uint64_t Terminal::WakeLimitUs() const {
+  // Keys of a paste wait for room in the BIOS buffer: a program that has emptied it
+  // gets the next ones at once, not when the terminal next has input.
+  if (!keys_.empty()) return 0;
   uint64_t limit = kNever;
   if (decoder_.Pending()) {
     const uint64_t deadline = decoder_.DeadlineUs();
