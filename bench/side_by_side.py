@@ -42,6 +42,8 @@ import threading
 import time
 import tty
 
+import terminal_bytes
+
 SOCKET = f"dorv-bench-{os.getpid()}"
 STEP_DEADLINE_S = 90.0
 
@@ -87,7 +89,7 @@ def proc_name(pid):
 
 
 class Subject:
-    def __init__(self, name, command, steps, workdir, build):
+    def __init__(self, name, command, steps, workdir, build, term):
         self.name = name
         self.steps = steps
         self.master, self.slave = pty.openpty()
@@ -98,7 +100,7 @@ class Subject:
         os.makedirs(os.path.join(self.dir, "USERDATA"))
         cmd = command.format(tty=self.tty, build=build)
         env = {"DORV_COM1": self.tty, "DORV_SIM_QUIET": "1", "DORV_MOUSE": "off",
-               "HOME": self.dir, "TERM": "tmux-256color", "LANG": "C.UTF-8",
+               "HOME": self.dir, "TERM": term, "LANG": "C.UTF-8",
                "LC_ALL": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
         assignments = " ".join(f"{k}={shlex.quote(v)}" for k, v in env.items())
         # exec all the way down, so the pane's process is the program itself.
@@ -155,6 +157,10 @@ class Subject:
         with self.output_lock:
             return sum(len(d) for t, d in self.output if t >= since)
 
+    def output_since(self, since):
+        with self.output_lock:
+            return b"".join(d for t, d in self.output if t >= since)
+
     def probe_latencies(self, probes, since):
         """For each probe time, the time to the first '#' written at or after it."""
         with self.output_lock:
@@ -195,12 +201,16 @@ def stream(subjects, rate_cps, seconds):
 
 def parse(argv):
     mode, seconds = argv[1], float(argv[2])
-    options = {"rate": 120.0, "build": "build"}
+    options = {"rate": 120.0, "build": "build", "term": "tmux-256color"}
     programs, steps = [], {}
     for arg in argv[3:]:
         name, eq, value = arg.partition("=")
         if name in ("rate",):
             options[name] = float(value)
+        elif name == "term":
+            options[name] = value
+        elif name == "dump":
+            options[name] = os.path.abspath(value)
         elif name == "build":
             options[name] = os.path.abspath(value)
         elif name.endswith(".keys"):
@@ -229,7 +239,7 @@ def main():
     try:
         for name, command in programs:
             subjects.append(Subject(name, command, steps.get(name, []), workdir,
-                                    options["build"]))
+                                    options["build"], options["term"]))
         threads = [threading.Thread(target=s.run_steps) for s in subjects]
         for t in threads:
             t.start()
@@ -254,7 +264,12 @@ def main():
             wakes = (sw1 - sw0) / elapsed
             bpb = s.output_bytes(t0) / sent if sent else float("nan")
             lat = s.probe_latencies(probes, t0) if probes else []
-            rows.append((s.name, names[s.name], cpu_pct, wakes, bpb, lat))
+            parts = terminal_bytes.account(s.output_since(t0)) if sent else {}
+            rows.append((s.name, names[s.name], cpu_pct, wakes, bpb, lat, parts))
+            if "dump" in options:
+                os.makedirs(options["dump"], exist_ok=True)
+                with open(os.path.join(options["dump"], s.name + ".out"), "wb") as f:
+                    f.write(s.output_since(t0))
     finally:
         for s in subjects:
             s.stop()
@@ -268,13 +283,18 @@ def main():
     print(head)
     print(f"{'program':<11}{'process':<13}{'cpu %':>8}{'wakes/s':>9}{'term B/rx B':>12}"
           f"{'lat med ms':>11}{'lat p95 ms':>11}{'cpu ratio':>10}{'wake ratio':>11}")
-    for name, process, cpu, wakes, bpb, lat in rows:
+    for name, process, cpu, wakes, bpb, lat, _ in rows:
         cpu_ratio = cpu / base_cpu if base_cpu > 0 else float("nan")
         wake_ratio = wakes / base_wakes if base_wakes > 0 else float("nan")
         med = statistics.median(lat) * 1000 if lat else float("nan")
         p95 = sorted(lat)[int(len(lat) * 0.95)] * 1000 if lat else float("nan")
         print(f"{name:<11}{process[:12]:<13}{cpu:>8.4f}{wakes:>9.1f}{bpb:>12.3f}"
               f"{med:>11.1f}{p95:>11.1f}{cpu_ratio:>10.2f}{wake_ratio:>11.2f}")
+    if sent:
+        print("terminal bytes per received byte, by part (bench/terminal_bytes.py):")
+        print(f"{'program':<11}" + "".join(f"{p:>9}" for p in terminal_bytes.PARTS))
+        for name, *_, parts in rows:
+            print(f"{name:<11}" + "".join(f"{parts[p] / sent:>9.3f}" for p in terminal_bytes.PARTS))
     return 0
 
 
