@@ -413,9 +413,11 @@ void TermWriter::Restore() {
   if (rc_restores_rendition_) {
     style_ = saved_.style;
     style_known_ = saved_.style_known;
-    acs_on_ = saved_.acs_on;
-    acs_known_ = saved_.acs_known;
   }
+  // Terminals differ on whether a restore brings back the character set designated at
+  // the save (xterm does, libvterm does not): unless both are the same, the next glyph
+  // says which it needs.
+  if (!(acs_known_ && saved_.acs_known && acs_on_ == saved_.acs_on)) acs_known_ = false;
 }
 
 bool TermWriter::Place(int row, int column, const CellStyle& style, const CellStyle& look) {

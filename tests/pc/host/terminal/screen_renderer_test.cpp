@@ -16,11 +16,13 @@
 
 #include "pc/host/terminal/cp437.h"
 #include "pc/host/terminal/terminfo_strings.h"
+#include "tests/pc/host/terminal/libvterm_screen.h"
 #include "tests/pc/host/terminal/vt_screen.h"
 
 namespace pc::host {
 namespace {
 
+using test::LibVtermScreen;
 using test::VtCell;
 using test::VtScreen;
 
@@ -210,6 +212,10 @@ class PtyTerminal {
       caps_.colour_pairs = t.colours * t.colours;
     }
     vt_ = std::make_unique<VtScreen>(25, 80, t.bce, t.xenl);
+    // libvterm is an xterm: it checks the descriptions that draw as one does.
+    const bool xterm_charsets = t.utf8 || caps_.smacs.find("\033(0") != std::string::npos ||
+                                caps_.smacs.find('\016') != std::string::npos;
+    if (t.bce && t.xenl && xterm_charsets) lib_ = std::make_unique<LibVtermScreen>(25, 80, t.utf8);
     renderer_.Begin(caps_, {t.utf8, t.onlcr}, 25, 80);
     renderer_.Enter();
     Send();
@@ -252,6 +258,7 @@ class PtyTerminal {
           std::string bytes = received_.substr(0, at);
           received_.erase(0, at + marker.size());
           vt_->Feed(bytes);
+          if (lib_) lib_->Feed(bytes);
           return bytes;
         }
       }
@@ -273,11 +280,25 @@ class PtyTerminal {
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(slave_, TIOCSWINSZ, &size);
     vt_->Resize(rows, columns);
+    if (lib_) lib_->Resize(rows, columns);
     renderer_.Resize(rows, columns);
   }
 
-  // The cells where the VT screen differs from the frame, as text (empty when none).
+  // The cells where the VT screen or libvterm differs from the frame, as text (empty
+  // when none).
   std::string Differences(const ScreenFrame& f) const {
+    std::string diffs = DifferencesOn(f, [this](int r, int c) { return vt_->At(r, c); });
+    if (!diffs.empty()) diffs += vt_->Text();
+    if (lib_) {
+      const std::string lib =
+          DifferencesOn(f, [this](int r, int c) { return lib_->At(r, c); });
+      if (!lib.empty()) diffs += "libvterm:\n" + lib;
+    }
+    return diffs;
+  }
+
+  template <typename CellAt>
+  std::string DifferencesOn(const ScreenFrame& f, CellAt cell_at) const {
     std::string diffs;
     int count = 0;
     const ColourMode mode = renderer_.colour_mode();
@@ -291,8 +312,7 @@ class PtyTerminal {
         if (s.invisible) s = {};
         const char32_t glyph =
             blank ? U' ' : term_.utf8 ? Cp437ToUnicode(code) : NarrowShown(code, caps_);
-        const VtCell& cell_got = vt_->At(r, c);
-        const VtCell got = Shown(cell_got);
+        const VtCell got = Shown(cell_at(r, c));
         s = Shown(s);
         bool same = got.ch == glyph;
         if (blank && !s.underline) {
@@ -321,7 +341,6 @@ class PtyTerminal {
       }
     }
     if (count > 5) diffs += std::to_string(count) + " cells differ\n";
-    if (!diffs.empty()) diffs += vt_->Text();
     return diffs;
   }
 
@@ -341,6 +360,7 @@ class PtyTerminal {
   int master_ = -1, slave_ = -1;
   ScreenRenderer renderer_;
   std::unique_ptr<VtScreen> vt_;
+  std::unique_ptr<LibVtermScreen> lib_;
   std::thread reader_;
   std::mutex mutex_;
   std::string received_;

@@ -9,8 +9,14 @@ char32_t DecGraphic(char key) {
   switch (key) {
     case '`': return U'◆';
     case 'a': return U'▒';
+    case 'b': return U'␉';
+    case 'c': return U'␌';
+    case 'd': return U'␍';
+    case 'e': return U'␊';
     case 'f': return U'°';
     case 'g': return U'±';
+    case 'h': return U'␤';
+    case 'i': return U'␋';
     case 'j': return U'┘';
     case 'k': return U'┐';
     case 'l': return U'┌';

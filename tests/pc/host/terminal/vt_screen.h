@@ -3,7 +3,10 @@
 // attributes), the cursor, the scrolling region, the saved cursor, the alternate screen
 // and the character sets, closely enough to tell whether the terminal shows the frame.
 // Sequences it does not know are collected in errors(), so a test sees anything the
-// renderer sends that a terminal might take differently.
+// renderer sends that a terminal might take differently. libvterm (libvterm_screen.h)
+// checks the same frames independently; this one stays for what libvterm cannot tell:
+// terminals that erase in the default colours or wrap at once, sequences a terminal
+// would not know, and the cursor, region and screen the renderer leaves behind.
 #pragma once
 
 #include <cstdint>
