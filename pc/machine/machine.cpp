@@ -107,8 +107,12 @@ DateTime Machine::LocalTime() {
     if (time_reads_[i].phase_us == phase) slot = i;
     if (time_reads_[i].at_us < time_reads_[oldest].at_us) oldest = i;
   }
-  if (slot < 0) slot = time_read_count_ < kTimeReads ? time_read_count_++ : oldest;
-  time_reads_[slot] = TimeRead{phase, now};
+  if (slot < 0) {
+    slot = time_read_count_ < kTimeReads ? time_read_count_++ : oldest;
+    time_reads_[slot] = TimeRead{phase, now, now};
+  } else {
+    time_reads_[slot].at_us = now;
+  }
   // A time the program has not seen before is news to it, like a key: its next key
   // test goes on without sleeping, so a wait that has just counted its last second
   // ends now and not at the next wake-up.
@@ -139,10 +143,13 @@ uint64_t Machine::NextTimeOfDayWakeUs() {
   // that phase at .90, so it can always count there, even after a busy stretch in which
   // the phase it waits for was read too long ago to be remembered.
   int64_t wait = 1'000'000 - into_second;
-  constexpr int64_t kLatestPhaseUs = 900'000;
   wait = std::min(wait, kLatestPhaseUs > into_second ? kLatestPhaseUs - into_second
                                                      : kLatestPhaseUs + 1'000'000 - into_second);
   for (int i = 0; i < kept; ++i) {
+    // A phase from .90 on is met by the wake-up at .90; one read for too long is kept
+    // while it is read, but no longer woken for (kPhaseChainUs).
+    if (time_reads_[i].phase_us >= kLatestPhaseUs) continue;
+    if (now - time_reads_[i].since_us > kPhaseChainUs) continue;
     int64_t until_phase = time_reads_[i].phase_us - into_second;
     if (until_phase <= 0) until_phase += 1'000'000;
     wait = std::min(wait, until_phase);

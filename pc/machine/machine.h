@@ -192,9 +192,17 @@ class Machine {
   struct TimeRead {
     int64_t phase_us = 0;
     uint64_t at_us = 0;
+    uint64_t since_us = 0;  // when reads at this phase began, each within memory of the last
   };
   static constexpr int kTimeReads = 8;
   static constexpr uint64_t kTimeReadMemoryUs = 1'500'000;
+  // A wait that counts seconds from its phase is short (the programs' longest is 6 s); a
+  // phase read again and again for longer is a loop reading the time each time it is
+  // woken, which would otherwise keep itself waking at that phase for ever. Such a phase
+  // is no longer woken for until it has gone unread for kTimeReadMemoryUs.
+  static constexpr uint64_t kPhaseChainUs = 10'000'000;
+  // A wait capped at this phase counts there: later phases need no wake-up of their own.
+  static constexpr int64_t kLatestPhaseUs = 900'000;
   std::array<TimeRead, kTimeReads> time_reads_{};
   int time_read_count_ = 0;
   int64_t last_time_read_ = -1;

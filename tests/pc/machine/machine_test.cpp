@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "pc/machine/virtual_clock.h"
 
 namespace {
@@ -156,6 +159,28 @@ TEST_F(MachineTest, AProgramThatReadsTheTimeIsWokenAtEachSecondAndAtThePhaseItRe
   // Not read again: the reads are forgotten and nothing wakes the machine for time.
   pc::machine().WaitForEvent(start + 10'000'000);
   EXPECT_EQ(pc::machine().NowUs() - start, 10'000'000u);
+}
+
+TEST_F(MachineTest, ALoopReadingTheTimeAtEachWakeUpIsWokenTwiceASecondAfterAWhile) {
+  pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});
+  const uint64_t start = pc::machine().NowUs();
+  // A clock loop: the time read at .37, then at every wake-up (.90, .00, .37, ...).
+  (void)pc::machine().LocalTime();
+  std::vector<uint64_t> wakes;
+  while (pc::machine().NowUs() - start < 20'000'000) {
+    pc::machine().WaitForEvent(start + 20'000'000);
+    clock.Spend(100);
+    (void)pc::machine().LocalTime();
+    wakes.push_back(pc::machine().NowUs() - start);
+  }
+  const auto count_in = [&wakes](uint64_t from_us, uint64_t to_us) {
+    return std::count_if(wakes.begin(), wakes.end(),
+                         [=](uint64_t t) { return t >= from_us && t < to_us; });
+  };
+  // At first the phase read keeps its wake-up, as a wait counting seconds from it needs.
+  EXPECT_EQ(count_in(5'000'000, 6'000'000), 3);
+  // Later only the change of the second and .90 wake it.
+  EXPECT_EQ(count_in(15'000'000, 20'000'000), 10);
 }
 
 TEST_F(MachineTest, APhaseLostInABusyStretchStillLetsTheProgramSeePointNinety) {
