@@ -80,6 +80,26 @@ class HostSource {
   virtual uint64_t WakeLimitUs() const { return kNever; }
   // Called just before the machine goes to sleep (the terminal renders here).
   virtual void BeforeSleep(uint64_t now_us) { (void)now_us; }
+
+  // What the idle wait saw of the fd (poll's revents), for the Pump right after it: the
+  // source need not ask the host again whether its fd is ready.
+  void SetWaitResult(short revents) {
+    wait_revents_ = revents;
+    wait_result_known_ = true;
+  }
+
+ protected:
+  // The wait's result, once: true when the last wait saw the fd and nothing asked since.
+  bool TakeWaitResult(short& revents) {
+    if (!wait_result_known_) return false;
+    wait_result_known_ = false;
+    revents = wait_revents_;
+    return true;
+  }
+
+ private:
+  short wait_revents_ = 0;
+  bool wait_result_known_ = false;
 };
 
 // The time base: the host's, or virtual time in tests.

@@ -40,10 +40,14 @@ int64_t HostClock::LocalWallUs() {
 
 void HostClock::WaitUntil(uint64_t deadline_us, const std::vector<HostSource*>& sources) {
   struct pollfd fds[kMaxPollFds];
+  HostSource* polled[kMaxPollFds];
   nfds_t count = 0;
   for (HostSource* s : sources) {
     const int fd = s->PollFd();
-    if (fd >= 0 && count < kMaxPollFds) fds[count++] = {fd, POLLIN, 0};
+    if (fd >= 0 && count < kMaxPollFds) {
+      polled[count] = s;
+      fds[count++] = {fd, POLLIN, 0};
+    }
   }
   const uint64_t now = NowUs();
   if (deadline_us <= now) return;
@@ -56,7 +60,9 @@ void HostClock::WaitUntil(uint64_t deadline_us, const std::vector<HostSource*>& 
     timeout_ptr = &timeout;
   }
   // A signal (EINTR) ends the wait like a ready descriptor: the machine looks again.
-  ::ppoll(fds, count, timeout_ptr, nullptr);
+  if (::ppoll(fds, count, timeout_ptr, nullptr) < 0) return;
+  // Each source reads only what the wait found ready, without asking again.
+  for (nfds_t i = 0; i < count; ++i) polled[i]->SetWaitResult(fds[i].revents);
 }
 
 }  // namespace pc::host

@@ -239,6 +239,9 @@ uint64_t SerialTty::WakeLimitUs() const {
 
 void SerialTty::Pump(uint64_t now_us) {
   last_pump_us_ = now_us;
+  // What the wait saw holds for this pump only.
+  short waited = 0;
+  const bool from_wait = TakeWaitResult(waited);
   if (modem_reads_ > 0) {
     modem_reads_ = 0;
     modem_read_ever_ = true;
@@ -246,13 +249,18 @@ void SerialTty::Pump(uint64_t now_us) {
   }
   if (fd_ < 0) return;
   FlushTx();
-  ReadAvailable();
+  ReadAvailable(from_wait ? waited : kAskHost);
 }
 
-void SerialTty::ReadAvailable() {
+void SerialTty::ReadAvailable(int waited) {
   while (fd_ >= 0 && rx_.size() < kRxQueueLimit) {
     struct pollfd p {fd_, POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0) return;
+    if (waited != kAskHost) {
+      p.revents = static_cast<short>(waited);
+      waited = kAskHost;
+    } else if (::poll(&p, 1, 0) < 0) {
+      return;
+    }
     if ((p.revents & POLLNVAL) != 0) {
       Gone("device went away");
       return;
@@ -274,6 +282,8 @@ void SerialTty::ReadAvailable() {
       Gone("device went away");
       return;
     }
+    // A read shorter than asked took all there was: no need to ask again.
+    const bool drained = static_cast<size_t>(n) < (room < sizeof buf ? room : sizeof buf);
     for (ssize_t i = 0; i < n; ++i) {
       MarkedByte marked[2];
       const int count = parmrk_.Feed(buf[i], marked);
@@ -283,6 +293,7 @@ void SerialTty::ReadAvailable() {
         rx_.push_back(byte);
       }
     }
+    if (drained) return;
   }
 }
 

@@ -67,7 +67,9 @@ class SerialTty : public SerialLine, public HostSource {
   const LineSettings& settings() const { return settings_; }
 
  private:
-  void ReadAvailable();
+  // waited: poll's revents for the device as the idle wait saw them, or kAskHost.
+  static constexpr int kAskHost = -1;
+  void ReadAvailable(int waited);
   void FlushTx();
   void Gone(const std::string& why);
   void ClassifyError(RxByte& byte);

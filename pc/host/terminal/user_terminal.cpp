@@ -252,6 +252,9 @@ int Terminal::PollFd() const {
 
 void Terminal::Pump(uint64_t now_us) {
   last_now_us_ = now_us;
+  // What the wait saw holds for this pump only.
+  short waited = 0;
+  const bool from_wait = TakeWaitResult(waited);
   if (!opened_ || suspended_ || InEmergency()) return;
   if (TakeResize() && screen_up_) {
     int rows = 0, columns = 0;
@@ -260,7 +263,7 @@ void Terminal::Pump(uint64_t now_us) {
     UpdateEmergencyBytes();
     dirty_ = true;
   }
-  ReadInput(now_us);
+  ReadInput(now_us, from_wait ? waited : kAskHost);
   MaybeRender(now_us, false);
   if (screen_up_) {
     renderer_.Tick(now_us);
@@ -297,11 +300,16 @@ uint64_t Terminal::WakeLimitUs() const {
   return limit;
 }
 
-void Terminal::ReadInput(uint64_t now_us) {
+void Terminal::ReadInput(uint64_t now_us, int waited) {
   std::vector<InputEvent> events;
   if (!input_closed_) {
     struct pollfd p {STDIN_FILENO, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0) {
+    if (waited != kAskHost) {
+      p.revents = static_cast<short>(waited);
+    } else if (::poll(&p, 1, 0) <= 0) {
+      p.revents = 0;
+    }
+    if ((p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
       char buf[256];
       const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
       if (n > 0) {

@@ -70,7 +70,9 @@ class Terminal : public HostSource {
   void BeforeSleep(uint64_t now_us) override;
 
  private:
-  void ReadInput(uint64_t now_us);
+  // waited: poll's revents for standard input as the idle wait saw them, or kAskHost.
+  static constexpr int kAskHost = -1;
+  void ReadInput(uint64_t now_us, int waited);
   void Apply(const InputEvent& e);
   void FeedKeyboard();
   void MaybeRender(uint64_t now_us, bool now_or_never);
