@@ -13,7 +13,13 @@ the machine's load is the same for all of them. Modes:
           first '#' the program writes to the terminal after that).
 
 Usage:
-  bench/side_by_side.py MODE SECONDS [build=DIR] [rate=N] PROGRAM...
+  bench/side_by_side.py MODE SECONDS [build=DIR] [rate=N] [type=N] [term=NAME] [dump=DIR]
+                        PROGRAM...
+
+rate= is the stream's characters per second; type= types that many keys a second into
+each pane during a stream (an operator typing into it); term= is the panes' TERM
+(tmux-256color; tmux for 8 colours); dump= keeps what each program wrote to its
+terminal in DIR/NAME.out. picocom and minicom: bench/install-yardsticks.
 
 A PROGRAM is one of the presets (dorv, idle_spin, picocom, minicom), or NAME=COMMAND,
 where COMMAND may use {tty} for the pty path and {build} for the build directory, e.g.
@@ -179,12 +185,25 @@ class Subject:
         tmux("kill-session", "-t", self.session, check=False)
 
 
-def stream(subjects, rate_cps, seconds):
-    """Sends the same bytes to every subject at the rate; returns the count sent and
-    the times the '#' probes were written."""
+def type_keys(subjects, keys_per_s, stop):
+    """Types letters into every pane at the rate, as an operator typing into the stream."""
+    i = 0
+    while not stop.wait(1.0 / keys_per_s):
+        key = "ETAOINSHRDLU"[i % 12]
+        i += 1
+        for s in subjects:
+            tmux("send-keys", "-t", s.session, "-l", key, check=False)
+
+
+def stream(subjects, rate_cps, seconds, keys_per_s=0.0):
+    """Sends the same bytes to every subject at the rate (typing keys_per_s keys into
+    each meanwhile); returns the count sent and the times the '#' probes were written."""
     line = (("CQ CQ DE K1ABC K1ABC PSE K " * 4)[:77] + "#\r\n").encode()
     interval = 1.0 / rate_cps
     sent, probes = 0, []
+    stop = threading.Event()
+    if keys_per_s > 0:
+        threading.Thread(target=type_keys, args=(subjects, keys_per_s, stop), daemon=True).start()
     start = time.monotonic()
     while time.monotonic() - start < seconds:
         b = line[sent % len(line):sent % len(line) + 1]
@@ -196,16 +215,17 @@ def stream(subjects, rate_cps, seconds):
         delay = start + sent * interval - time.monotonic()
         if delay > 0:
             time.sleep(delay)
+    stop.set()
     return sent, probes
 
 
 def parse(argv):
     mode, seconds = argv[1], float(argv[2])
-    options = {"rate": 120.0, "build": "build", "term": "tmux-256color"}
+    options = {"rate": 120.0, "type": 0.0, "build": "build", "term": "tmux-256color"}
     programs, steps = [], {}
     for arg in argv[3:]:
         name, eq, value = arg.partition("=")
-        if name in ("rate",):
+        if name in ("rate", "type"):
             options[name] = float(value)
         elif name == "term":
             options[name] = value
@@ -251,7 +271,7 @@ def main():
         t0 = time.monotonic()
         sent, probes = 0, []
         if mode == "stream":
-            sent, probes = stream(subjects, options["rate"], seconds)
+            sent, probes = stream(subjects, options["rate"], seconds, options["type"])
         else:
             time.sleep(seconds)
         elapsed = time.monotonic() - t0
