@@ -9,6 +9,7 @@
 #include "dorv777/station/waiting.h"
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/help.h"
 #include "pc/rt/console.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
@@ -39,7 +40,7 @@ void RunMainLoop() {
     if (code == screen::kKeyF10) {
       // The menu bar comes here; it may replace the code.
     } else if (code == screen::kKeyAltH) {
-      // The help pages come here; they may replace the code.
+      ShowHelp(code);
     } else if (screen::IsTypeAheadKey(code)) {
       PutTypeAhead(static_cast<char>(code));
     }

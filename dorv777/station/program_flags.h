@@ -1,7 +1,8 @@
 // The program-wide flags that modules of different layers set and the pumps read:
 // QuitRequested (set by the exit confirmation, ends the main loop), LogPrinting (log
-// printing holds the print pump) and LogViewerActive (the log viewer holds the receive
-// pump and the clock).
+// printing holds the print pump), LogViewerActive (the log viewer holds the receive
+// pump and the clock) and BrowseActive (browse mode freezes the receive window and the
+// clock).
 #pragma once
 
 namespace dorv {
@@ -10,6 +11,7 @@ struct ProgramState {
   bool QuitRequested = false;
   bool LogPrinting = false;
   bool LogViewerActive = false;
+  bool BrowseActive = false;
 };
 ProgramState& program_state();
 void ResetProgram();
@@ -22,6 +24,9 @@ inline bool& LogPrinting() {
 }
 inline bool& LogViewerActive() {
   return program_state().LogViewerActive;
+}
+inline bool& BrowseActive() {
+  return program_state().BrowseActive;
 }
 
 }  // namespace dorv
