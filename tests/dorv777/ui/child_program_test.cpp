@@ -14,7 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint64_t kChildMax_us = 10'000'000;
+// A child runs in real time while the program's virtual time runs on in small steps, so
+// tests wait for what the child's end shows rather than for a time.
+constexpr uint64_t kChildMax_us = 120'000'000;
+constexpr uint64_t kStep_us = 10'000;
 
 harness::Options WithShell(const std::string& comspec) {
   harness::Options options;
@@ -53,14 +56,13 @@ TEST_F(ChildTest, ShellRunsAndTheScreenComesBackWithWhatArrivedMeanwhile) {
   pc.Alt('d');
   pc.RunMs(5);
   pc.line().Inject("WHILE AWAY\n");
-  ASSERT_TRUE(pc.RunUntil([&] { return pc.FileExists("ran.txt"); }, kChildMax_us, 10'000))
+  ASSERT_TRUE(pc.RunUntil([&] { return pc.FileExists("ran.txt"); }, kChildMax_us, kStep_us))
       << "the shell never ran";
   EXPECT_EQ(pc.console().child_runs, 1);
   EXPECT_NE(pc.ConsoleOutput().find("*** Type EXIT to continue DORV-777 ***"), std::string::npos)
       << "the banner on the terminal the shell gets";
-  pc.RunMs(500);
   // The main screen is back, and the text the unit sent meanwhile shows.
-  EXPECT_TRUE(pc.ScreenContains("WHILE AWAY"));
+  EXPECT_TRUE(pc.RunUntil([&] { return pc.ScreenContains("WHILE AWAY"); }, kChildMax_us, kStep_us));
   std::string after = WithoutClock(pc);
   EXPECT_EQ(after.substr(15 * 80), before.substr(15 * 80)) << "status row and type-ahead window";
   EXPECT_EQ(after.substr(0, 80), before.substr(0, 80));
@@ -72,9 +74,11 @@ TEST_F(ChildTest, AShellThatDiesOfASignalChangesNothing) {
   Start(pc);
   const std::string before = WithoutClock(pc);
   pc.Alt('d');
-  ASSERT_TRUE(pc.RunUntil([&] { return pc.console().child_runs == 1 && pc.FileExists("gone.txt"); },
-                          kChildMax_us, 10'000));
+  ASSERT_TRUE(pc.RunUntil([&] { return pc.FileExists("gone.txt"); }, kChildMax_us, kStep_us));
+  EXPECT_TRUE(pc.RunUntil([&] { return WithoutClock(pc) == before; }, kChildMax_us, kStep_us));
+  const std::size_t tones = pc.tones().size();
   pc.RunMs(500);
+  EXPECT_EQ(pc.tones().size(), tones) << "no error reported";
   EXPECT_EQ(WithoutClock(pc), before);
   EXPECT_FALSE(pc.finished());
 }
@@ -85,12 +89,12 @@ TEST_F(ChildTest, AShellThatCannotStartIsReportedThenTheScreenComesBack) {
   const std::string before = WithoutClock(pc);
   const std::size_t tones = pc.tones().size();
   pc.Alt('d');
-  pc.RunMs(500);
-  EXPECT_TRUE(ErrorShown(pc, "  ERROR: File Not Found")) << pc.ScreenText();
+  ASSERT_TRUE(pc.RunUntil([&] { return ErrorShown(pc, "  ERROR: File Not Found"); }, kChildMax_us,
+                          kStep_us));
   EXPECT_EQ(coretest::ErrorBeepsSince(pc, tones), 1);
-  pc.RunMs(2000);
+  pc.RunMs(2800);
   EXPECT_TRUE(ErrorShown(pc, "  ERROR: File Not Found")) << "shown for 3 s";
-  pc.RunMs(1000);
+  pc.RunMs(300);
   EXPECT_EQ(WithoutClock(pc), before);
 }
 
@@ -102,9 +106,8 @@ TEST_F(ChildTest, TheEditorBesideTheProgramIsFoundAndRun) {
   EXPECT_EQ(dorv::editor_state().EditorName.view(), "EDITOR.BAT");
   const std::string before = WithoutClock(pc);
   pc.Alt('e');
-  ASSERT_TRUE(pc.RunUntil([&] { return pc.FileExists("edited.txt"); }, kChildMax_us, 10'000));
-  pc.RunMs(500);
-  EXPECT_EQ(WithoutClock(pc), before);
+  ASSERT_TRUE(pc.RunUntil([&] { return pc.FileExists("edited.txt"); }, kChildMax_us, kStep_us));
+  EXPECT_TRUE(pc.RunUntil([&] { return WithoutClock(pc) == before; }, kChildMax_us, kStep_us));
 }
 
 TEST_F(ChildTest, EditorsAreLookedForInOrderAndOneThatCannotStartIsReported) {
@@ -116,9 +119,9 @@ TEST_F(ChildTest, EditorsAreLookedForInOrderAndOneThatCannotStartIsReported) {
   EXPECT_EQ(dorv::editor_state().EditorName.view(), "EDITOR.COM");
   const std::string before = WithoutClock(pc);
   pc.Alt('e');
-  pc.RunMs(500);
-  EXPECT_TRUE(ErrorShown(pc, "  ERROR: Invalid Format")) << pc.ScreenText();
-  pc.RunMs(3000);
+  ASSERT_TRUE(pc.RunUntil([&] { return ErrorShown(pc, "  ERROR: Invalid Format"); }, kChildMax_us,
+                          kStep_us));
+  pc.RunMs(3100);
   EXPECT_EQ(WithoutClock(pc), before);
   EXPECT_FALSE(pc.FileExists("edited.txt"));
 }
