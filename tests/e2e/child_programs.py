@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Leaving DORV777 for the user's shell (Alt-D) and editor (Alt-E) in a real terminal.
+
+- Alt-D: the banner line shows, the user's shell runs on the terminal in its normal
+  mode and answers a command; `exit` brings back the same screen; text the unit sent
+  while the shell ran shows after the return.
+- A COMSPEC that names no program: "ERROR: File Not Found", then the same screen.
+- Alt-E with the EDITOR.BAT that the run command puts in the station directory and no
+  VISUAL or EDITOR set: nano or vi, whichever is installed, opens on the terminal.
+The terminal is given back as it was at the end.
+"""
+import os
+import shutil
+import sys
+
+import e2e
+
+BANNER = "*** Type EXIT to continue DORV-777 ***"
+EDITOR_BAT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
+                          "station", "EDITOR.BAT")
+
+
+def screen_but_clock(dorv):
+    """The screen without the clock's columns, which go on changing."""
+    lines = dorv.pane.lines()
+    status = e2e.STATUS_ROW - 1
+    lines[status] = lines[status][:70] + "########" + lines[status][78:]
+    return lines
+
+
+def wait_same_screen(dorv, before, what):
+    e2e.wait_until(lambda: screen_but_clock(dorv) == before, what,
+                   detail=lambda: dorv.pane.dump() + "\n---- before ----\n" + "\n".join(before))
+
+
+def shell_round_trip(build_dir):
+    line = e2e.LinePty()
+    dorv = e2e.Dorv(build_dir, "shell", line.path, env={"SHELL": "/bin/sh"})
+    try:
+        dorv.start_to_main_loop()
+        line.write(b"BEFORE THE SHELL\r\n")
+        dorv.wait_text("BEFORE THE SHELL")
+        dorv.pane.type("TYPED AHEAD")
+        dorv.wait_text("TYPED AHEAD")
+        before = screen_but_clock(dorv)
+
+        # Once without traffic: the screen comes back exactly.
+        dorv.pane.keys("M-d")
+        dorv.wait_text(BANNER)
+        dorv.pane.run("echo SHELL-$((6*7))")
+        dorv.wait_text("SHELL-42")
+        dorv.pane.run("exit")
+        wait_same_screen(dorv, before, "the same screen after exit")
+
+        # Again, with the unit sending while the shell runs.
+        dorv.pane.keys("M-d")
+        dorv.wait_text(BANNER)
+        line.write(b"WHILE IN THE SHELL\r\n")
+        dorv.pane.run("echo AGAIN")
+        dorv.wait_text("AGAIN")
+        dorv.pane.run("exit")
+        dorv.wait_text("WHILE IN THE SHELL")
+        after = screen_but_clock(dorv)
+        e2e.check(after[e2e.STATUS_ROW - 1:] == before[e2e.STATUS_ROW - 1:],
+                  "status row and type-ahead window changed:\n" + dorv.pane.dump())
+        window = [row[1:79].rstrip() for row in dorv.receive_window()]
+        e2e.check(window[-3:] == ["BEFORE THE SHELL", "WHILE IN THE SHELL", ""],
+                  "receive window:\n" + dorv.pane.dump())
+
+        code, _ = dorv.quit()
+        e2e.check(code == 0, f"exit code {code}")
+        dorv.check_terminal_restored()
+    finally:
+        dorv.close()
+        line.close()
+
+
+def missing_shell(build_dir):
+    line = e2e.LinePty()
+    dorv = e2e.Dorv(build_dir, "noshell", line.path, env={"COMSPEC": "/no/such/shell"})
+    try:
+        dorv.start_to_main_loop()
+        before = screen_but_clock(dorv)
+        dorv.pane.keys("M-d")
+        dorv.wait_text("ERROR: File Not Found")
+        e2e.check(dorv.pane.at(27, 13, 23) == "  ERROR: File Not Found",
+                  "message not at column 27 of row 13:\n" + dorv.pane.dump())
+        wait_same_screen(dorv, before, "the same screen after the report")
+        code, _ = dorv.quit()
+        e2e.check(code == 0, f"exit code {code}")
+        dorv.check_terminal_restored()
+    finally:
+        dorv.close()
+        line.close()
+
+
+def prepared_editor(build_dir):
+    line = e2e.LinePty()
+    dorv = e2e.Dorv(build_dir, "editor", line.path)
+    shutil.copy(EDITOR_BAT, os.path.join(dorv.station, "EDITOR.BAT"))
+    try:
+        dorv.start_to_main_loop()
+        before = screen_but_clock(dorv)
+        dorv.pane.keys("M-e")
+        dorv.wait_gone(e2e.TITLE)
+        if shutil.which("nano"):
+            dorv.wait_text("GNU nano")
+            dorv.pane.keys("C-x")
+        else:
+            e2e.wait_until(lambda: sum(l.startswith("~") for l in dorv.pane.lines()) > 5,
+                           "vi's empty buffer", detail=dorv.pane.dump)
+            dorv.pane.keys("Escape")
+            dorv.pane.type(":q!")
+            dorv.pane.keys("Enter")
+        wait_same_screen(dorv, before, "the same screen after the editor")
+        code, _ = dorv.quit()
+        e2e.check(code == 0, f"exit code {code}")
+        dorv.check_terminal_restored()
+    finally:
+        dorv.close()
+        line.close()
+
+
+def test(build_dir):
+    shell_round_trip(build_dir)
+    missing_shell(build_dir)
+    prepared_editor(build_dir)
+
+
+if __name__ == "__main__":
+    sys.exit(e2e.main(test, sys.argv))
