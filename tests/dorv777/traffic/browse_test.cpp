@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "dorv777/control/mode_control.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/main_screen.h"
 #include "dorv777/station/config_block_data.h"
@@ -232,6 +233,21 @@ TEST_F(BrowseTest, AMarkScrolledOutAndBackShowsReversed) {
   EXPECT_EQ(ViewRow(14).substr(0, 7), "LINE 28");
   EXPECT_EQ(pc_.Attr(1, 14), MarkedAttr()) << "the mark drawn in reverse";
   EXPECT_EQ(pc_.Attr(2, 14), NormalAttr());
+}
+
+TEST_F(BrowseTest, ClearingTheReceiveBufferRestartsBrowseFromTheClearedWindow) {
+  ReceiveAndShow(NumberedLines(1, 20));
+  Keys({screen::kKeyPgUp, screen::kKeyUp, screen::kKeyIns});
+  ASSERT_NE(browse_state().BlockMark1, kNoMark);
+  dorv::ClearRxBuffer();
+  EXPECT_TRUE(dorv::BrowseActive());
+  EXPECT_EQ(browse_state().BlockMark1, kNoMark);
+  EXPECT_EQ(StatusCells(71, 8), "<BROWSE>");
+  Arrive("AFTER\n");  // waits in the ring
+  BrowseKey(screen::kKeyEnd);
+  for (int row = 1; row <= 14; ++row) EXPECT_EQ(ViewRow(row), std::string(78, ' ')) << row;
+  ShowWhatArrived();
+  EXPECT_EQ(ViewRow(13).substr(0, 6), "AFTER ");
 }
 
 TEST_F(BrowseTest, KeysDoNothingWhileBrowseModeIsOff) {
