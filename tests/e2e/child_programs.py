@@ -33,98 +33,89 @@ def wait_same_screen(dorv, before, what):
                    detail=lambda: dorv.pane.dump() + "\n---- before ----\n" + "\n".join(before))
 
 
-def shell_round_trip(build_dir):
+def in_dorv(build_dir, name, body, env=None, prepare=None):
+    """DORV777 to its main loop, body(dorv, line), then a clean quit with the terminal
+    given back as it was."""
     line = e2e.LinePty()
-    dorv = e2e.Dorv(build_dir, "shell", line.path, env={"SHELL": "/bin/sh"})
+    dorv = e2e.Dorv(build_dir, name, line.path, env=env)
     try:
+        if prepare is not None:
+            prepare(dorv)
         dorv.start_to_main_loop()
-        line.write(b"BEFORE THE SHELL\r\n")
-        dorv.wait_text("BEFORE THE SHELL")
-        dorv.pane.type("TYPED AHEAD")
-        dorv.wait_text("TYPED AHEAD")
-        before = screen_but_clock(dorv)
+        body(dorv, line)
+        code, _ = dorv.quit()
+        e2e.check(code == 0, f"exit code {code}")
+        dorv.check_terminal_restored()
+    finally:
+        dorv.close()
+        line.close()
 
-        # Once without traffic: the screen comes back exactly.
-        dorv.pane.keys("M-d")
-        dorv.wait_text(BANNER)
-        dorv.pane.run("echo SHELL-$((6*7))")
-        dorv.wait_text("SHELL-42")
-        dorv.pane.run("exit")
-        wait_same_screen(dorv, before, "the same screen after exit")
 
-        # Again, with the unit sending while the shell runs.
-        dorv.pane.keys("M-d")
-        dorv.wait_text(BANNER)
-        line.write(b"WHILE IN THE SHELL\r\n")
-        dorv.pane.run("echo AGAIN")
-        dorv.wait_text("AGAIN")
-        dorv.pane.run("exit")
-        dorv.wait_text("WHILE IN THE SHELL")
-        after = screen_but_clock(dorv)
-        e2e.check(after[e2e.STATUS_ROW - 1:] == before[e2e.STATUS_ROW - 1:],
-                  "status row and type-ahead window changed:\n" + dorv.pane.dump())
+def shell_round_trip(dorv, line):
+    line.write(b"BEFORE THE SHELL\r\n")
+    dorv.wait_text("BEFORE THE SHELL")
+    dorv.pane.type("TYPED AHEAD")
+    dorv.wait_text("TYPED AHEAD")
+    before = screen_but_clock(dorv)
+
+    # Once without traffic: the screen comes back exactly.
+    dorv.pane.keys("M-d")
+    dorv.wait_text(BANNER)
+    dorv.pane.run("echo SHELL-$((6*7))")
+    dorv.wait_text("SHELL-42")
+    dorv.pane.run("exit")
+    wait_same_screen(dorv, before, "the same screen after exit")
+
+    # Again, with the unit sending while the shell runs.
+    dorv.pane.keys("M-d")
+    dorv.wait_text(BANNER)
+    line.write(b"WHILE IN THE SHELL\r\n")
+    dorv.pane.run("echo AGAIN-$((1+1))")
+    dorv.wait_text("AGAIN-2")
+    dorv.pane.run("exit")
+    def received_meanwhile():
         window = [row[1:79].rstrip() for row in dorv.receive_window()]
-        e2e.check(window[-3:] == ["BEFORE THE SHELL", "WHILE IN THE SHELL", ""],
-                  "receive window:\n" + dorv.pane.dump())
-
-        code, _ = dorv.quit()
-        e2e.check(code == 0, f"exit code {code}")
-        dorv.check_terminal_restored()
-    finally:
-        dorv.close()
-        line.close()
+        return window[-3:] == ["BEFORE THE SHELL", "WHILE IN THE SHELL", ""]
+    e2e.wait_until(received_meanwhile, "the text sent meanwhile, line end and all",
+                   detail=dorv.pane.dump)
+    after = screen_but_clock(dorv)
+    e2e.check(after[e2e.STATUS_ROW - 1:] == before[e2e.STATUS_ROW - 1:],
+              "status row and type-ahead window changed:\n" + dorv.pane.dump())
 
 
-def missing_shell(build_dir):
-    line = e2e.LinePty()
-    dorv = e2e.Dorv(build_dir, "noshell", line.path, env={"COMSPEC": "/no/such/shell"})
-    try:
-        dorv.start_to_main_loop()
-        before = screen_but_clock(dorv)
-        dorv.pane.keys("M-d")
-        dorv.wait_text("ERROR: File Not Found")
-        e2e.check(dorv.pane.at(27, 13, 23) == "  ERROR: File Not Found",
-                  "message not at column 27 of row 13:\n" + dorv.pane.dump())
-        wait_same_screen(dorv, before, "the same screen after the report")
-        code, _ = dorv.quit()
-        e2e.check(code == 0, f"exit code {code}")
-        dorv.check_terminal_restored()
-    finally:
-        dorv.close()
-        line.close()
+def missing_shell(dorv, line):
+    before = screen_but_clock(dorv)
+    dorv.pane.keys("M-d")
+    dorv.wait_text("ERROR: File Not Found")
+    e2e.check(dorv.pane.at(27, 13, 23) == "  ERROR: File Not Found",
+              "message not at column 27 of row 13:\n" + dorv.pane.dump())
+    wait_same_screen(dorv, before, "the same screen after the report")
 
 
-def prepared_editor(build_dir):
-    line = e2e.LinePty()
-    dorv = e2e.Dorv(build_dir, "editor", line.path)
+def prepared_editor(dorv, line):
+    before = screen_but_clock(dorv)
+    dorv.pane.keys("M-e")
+    dorv.wait_gone(e2e.TITLE)
+    if shutil.which("nano"):
+        dorv.wait_text("GNU nano")
+        dorv.pane.keys("C-x")
+    else:
+        e2e.wait_until(lambda: sum(l.startswith("~") for l in dorv.pane.lines()) > 5,
+                       "vi's empty buffer", detail=dorv.pane.dump)
+        dorv.pane.keys("Escape")
+        dorv.pane.type(":q!")
+        dorv.pane.keys("Enter")
+    wait_same_screen(dorv, before, "the same screen after the editor")
+
+
+def copy_editor_bat(dorv):
     shutil.copy(EDITOR_BAT, os.path.join(dorv.station, "EDITOR.BAT"))
-    try:
-        dorv.start_to_main_loop()
-        before = screen_but_clock(dorv)
-        dorv.pane.keys("M-e")
-        dorv.wait_gone(e2e.TITLE)
-        if shutil.which("nano"):
-            dorv.wait_text("GNU nano")
-            dorv.pane.keys("C-x")
-        else:
-            e2e.wait_until(lambda: sum(l.startswith("~") for l in dorv.pane.lines()) > 5,
-                           "vi's empty buffer", detail=dorv.pane.dump)
-            dorv.pane.keys("Escape")
-            dorv.pane.type(":q!")
-            dorv.pane.keys("Enter")
-        wait_same_screen(dorv, before, "the same screen after the editor")
-        code, _ = dorv.quit()
-        e2e.check(code == 0, f"exit code {code}")
-        dorv.check_terminal_restored()
-    finally:
-        dorv.close()
-        line.close()
 
 
 def test(build_dir):
-    shell_round_trip(build_dir)
-    missing_shell(build_dir)
-    prepared_editor(build_dir)
+    in_dorv(build_dir, "shell", shell_round_trip, env={"SHELL": "/bin/sh"})
+    in_dorv(build_dir, "noshell", missing_shell, env={"COMSPEC": "/no/such/shell"})
+    in_dorv(build_dir, "editor", prepared_editor, prepare=copy_editor_bat)
 
 
 if __name__ == "__main__":
