@@ -11,6 +11,7 @@
 #include "dorv777/traffic/received_text_file.h"
 #include "dorv777/ui/answer_mark.h"
 #include "dorv777/ui/prompts.h"
+#include "pc/dos/dos.h"
 #include "pc/rt/console.h"
 #include "screen/screen.h"
 
@@ -103,6 +104,13 @@ void SaveReceivedText() {
   file.Assign(name.view());
 
   bool message_shown = false;
+  // A name DOS would refuse is reported as DOS reports it.
+  if (!IsDosPathName(name.view())) {
+    pc::rt::SetIOResult(pc::dos::kErrPathNotFound);
+    ShowIoError();
+    screen::PopCursor();
+    return;
+  }
   const Existing existing = TestExisting(file);
   bool go_on = existing != Existing::kFailed;
   if (existing == Existing::kYes) {

@@ -215,6 +215,22 @@ TEST_F(SaveTest, ADirectoryAsTheNameIsReported) {
   EXPECT_FALSE(pc_.ScreenContains("SAVING")) << "an empty name saves nothing";
 }
 
+TEST_F(SaveTest, ANameWithCharactersDosRefusesIsReported) {
+  Receive("TEXT\n");
+  for (const std::string_view name : {"C:\\USERDATA\\A?B", "C:\\USERDATA\\A:B", "C:\\A|B.TXT"}) {
+    SCOPED_TRACE(std::string(name));
+    Press({key::F(10), key::kDel});
+    for (const char c : name) Press({key::Char(c)});
+    Press({key::kEnter});
+    ASSERT_TRUE(pc_.RunUntil([&] { return pc_.ScreenContains("Path not found"); }, 2'000'000));
+    pc_.RunMs(2500);
+    EXPECT_FALSE(pc_.ScreenContains("Path not found"));
+  }
+  EXPECT_FALSE(pc_.FileExists("USERDATA/A?B"));
+  EXPECT_FALSE(pc_.FileExists("USERDATA/A:B"));
+  EXPECT_FALSE(pc_.FileExists("A|B.TXT"));
+}
+
 TEST_F(SaveTest, ANameOf54CharactersIsTheLongestTheFieldTakes) {
   Receive("TEXT\n");
   const std::string name = "C:\\USERDATA\\" + std::string(42, 'N');  // 54 characters
