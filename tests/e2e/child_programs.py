@@ -3,7 +3,8 @@
 
 - Alt-D: the banner line shows, the user's shell runs on the terminal in its normal
   mode and answers a command; `exit` brings back the same screen; text the unit sent
-  while the shell ran shows after the return.
+  while the shell ran shows after the return; a terminal resized while the shell ran
+  gets the same screen drawn again.
 - A COMSPEC that names no program: "ERROR: File Not Found", then the same screen.
 - Alt-E with the EDITOR.BAT that the run command puts in the station directory and no
   VISUAL or EDITOR set: nano or vi, whichever is installed, opens on the terminal.
@@ -11,6 +12,7 @@ The terminal is given back as it was at the end.
 """
 import os
 import shutil
+import subprocess
 import sys
 
 import e2e
@@ -26,6 +28,14 @@ def screen_but_clock(dorv):
     status = e2e.STATUS_ROW - 1
     lines[status] = lines[status][:70] + "########" + lines[status][78:]
     return lines
+
+
+def pane_size(dorv):
+    """The rows and columns of the pane's terminal as its programs see them (tmux hands a
+    new size to the terminal a moment after the window took it)."""
+    tty = dorv.pane.tmux("display", "-p", "-t", "e2e", "#{pane_tty}").strip()
+    out = subprocess.run(["stty", "-F", tty, "size"], capture_output=True, text=True).stdout
+    return tuple(int(n) for n in out.split()) if out.strip() else None
 
 
 def wait_same_screen(dorv, before, what):
@@ -81,6 +91,19 @@ def shell_round_trip(dorv, line):
     after = screen_but_clock(dorv)
     e2e.check(after[e2e.STATUS_ROW - 1:] == before[e2e.STATUS_ROW - 1:],
               "status row and type-ahead window changed:\n" + dorv.pane.dump())
+    before = after
+
+    # The terminal resized while the shell runs: DORV-777 draws its screen again in it.
+    dorv.pane.keys("M-d")
+    dorv.wait_text(BANNER)
+    dorv.pane.tmux("resize-window", "-t", "e2e", "-x", "100", "-y", "30")
+    dorv.pane.run("echo WIDER-$((2+2))")
+    dorv.wait_text("WIDER-4")
+    dorv.pane.run("exit")
+    wait_same_screen(dorv, before, "the same screen in the wider terminal")
+    dorv.pane.tmux("resize-window", "-t", "e2e", "-x", str(e2e.COLUMNS), "-y", str(e2e.ROWS))
+    e2e.wait_until(lambda: pane_size(dorv) == (e2e.ROWS, e2e.COLUMNS), "the pane at 80 x 25")
+    wait_same_screen(dorv, before, "the same screen back at 80 x 25")
 
 
 def missing_shell(dorv, line):
