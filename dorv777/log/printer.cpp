@@ -78,6 +78,8 @@ void TogglePrinter() {
   PrinterOn() = !PrinterOn();
   PrintPointer() = serial_port().RxHead;
   if (PrinterOn()) {
+    // A fresh start for the printer: a fault it reported before is cleared.
+    EndPrintJob();
     state.PrinterUsed = false;
   } else if (state.PrinterUsed) {
     state.FormFeedPending = true;
