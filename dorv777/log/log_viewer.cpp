@@ -173,10 +173,11 @@ void FindInLog() {
 }
 
 // The code of the next key or mouse event, with the mouse's buttons turned into the
-// viewer's paging keys (a click never stands for Enter or Esc here).
+// viewer's paging keys (a click never stands for Enter or Esc here). The keyboard is
+// tested once only: a second test with nothing between would let the machine idle.
 uint8_t ReadViewerCode() {
   if (pc::rt::KeyPressed()) return screen::ReadKeyCode();
-  switch (ReadInputCode(false)) {
+  switch (MouseKey()) {
     case screen::kMouseLeft: return screen::kKeyPgDn;
     case screen::kMouseRight: return screen::kKeyPgUp;
     case screen::kMouseBoth: return screen::kKeyEnd;

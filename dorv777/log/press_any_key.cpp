@@ -6,6 +6,7 @@
 #include "dorv777/station/waiting.h"
 #include "pc/rt/console.h"
 #include "screen/key_codes.h"
+#include "screen/screen.h"
 
 namespace dorv {
 
@@ -13,10 +14,12 @@ void PressAnyKeyToExit() {
   ShowMessage("Press Any Key to Exit");
   for (;;) {
     PumpUntilInput();
-    const bool key = pc::rt::KeyPressed();
-    const uint8_t code = ReadInputCode(false);
-    if (key && (code == screen::kKeyCtrlK || code == screen::kKeyAltK)) KillTransmitter();
-    if (key || mouse_state().ButtonEvent != 0) break;
+    if (pc::rt::KeyPressed()) {
+      const uint8_t code = screen::ReadKeyCode();
+      if (code == screen::kKeyCtrlK || code == screen::kKeyAltK) KillTransmitter();
+      break;
+    }
+    if (mouse_state().ButtonEvent != 0) break;
   }
   HideMessage();
 }
