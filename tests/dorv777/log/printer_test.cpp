@@ -76,6 +76,7 @@ TEST_F(PrinterEchoTest, PrintsOnlyWhatArrivesOnceSwitchedOnAndShowsPtr) {
   EXPECT_EQ(logtest::PrinterField(pc_), "---");
   ReceiveAndPrint("LATER\n");
   EXPECT_EQ(pc_.printer().bytes(), "NEW\r\n") << "page length 0: switching off sends nothing";
+  EXPECT_EQ(pc_.printer().jobs_ended(), 2) << "a fresh start on, the job's end off";
 }
 
 TEST_F(PrinterEchoTest, APageLengthReplacesTheLineEndByAFormFeed) {
@@ -92,6 +93,7 @@ TEST_F(PrinterEchoTest, SwitchingOffEjectsAStartedPage) {
   SwitchPrinter();
   pc_.RunMs(20);
   EXPECT_EQ(pc_.printer().bytes(), "ONE LINE\r\n\r\f");
+  EXPECT_EQ(pc_.printer().jobs_ended(), 1) << "only the start: the form feed ends the job";
   SwitchPrinter();
   SwitchPrinter();
   pc_.RunMs(20);
