@@ -118,9 +118,11 @@ void PrintPump() {
       // The form feed takes the place of the line end.
       if (!EjectPage()) return;
     } else {
-      ++state.LinesOnPage;
+      // The line is counted once its end is out: a line end tried again after a
+      // time-out does not count twice.
       if (EndOfLineHasCr() && !Send(kCarriageReturn)) return;
       if (EndOfLineHasLf() && !Send(kLineFeed)) return;
+      ++state.LinesOnPage;
     }
   } else if (!Send(c)) {
     return;
