@@ -58,7 +58,7 @@ bool HostPrinterSink::Open(const std::string& spec, std::string& why) {
 
 void HostPrinterSink::Close() {
   if (!command_.empty()) {
-    FinishJob();  // commands still running at the end are left to finish on their own
+    FinishJob();  // a command still running at the end is left to finish on its own
   } else if (fd_ >= 0) {
     ::close(fd_);
   }
@@ -66,6 +66,7 @@ void HostPrinterSink::Close() {
 }
 
 uint8_t HostPrinterSink::Status() {
+  if (!command_.empty() && fd_ < 0 && PreviousJobRunning()) return kPrnSelected;  // busy
   if (fault_ == Fault::kBusy || (!command_.empty() && fd_ >= 0)) {
     pollfd p{fd_, POLLOUT, 0};
     if (fd_ >= 0 && ::poll(&p, 1, 0) == 1) {
@@ -88,6 +89,7 @@ uint8_t HostPrinterSink::Status() {
 
 bool HostPrinterSink::Print(uint8_t byte) {
   if (fault_ != Fault::kNone && fault_ != Fault::kBusy) return false;
+  if (!command_.empty() && fd_ < 0 && PreviousJobRunning()) return false;
   if (!command_.empty() && fd_ < 0 && !StartJob()) {
     fault_ = Fault::kOffLine;
     return false;
@@ -123,7 +125,6 @@ void HostPrinterSink::FailWith(int err) {
 }
 
 bool HostPrinterSink::StartJob() {
-  ReapEnded();
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
   const pid_t pid = ::fork();
@@ -144,25 +145,16 @@ void HostPrinterSink::FinishJob() {
   if (fd_ < 0) return;
   ::close(fd_);
   fd_ = -1;
-  // The command may still be reading the job: it is reaped later, never waited for
-  // here, unless every slot holds one still running (then the oldest is waited for).
-  ReapEnded();
-  pid_t* slot = &ended_[0];
-  for (pid_t& p : ended_) {
-    if (p == 0) {
-      slot = &p;
-      break;
-    }
-  }
-  if (*slot != 0) ::waitpid(*slot, nullptr, 0);
-  *slot = pid_;
+  // The command may still be reading the job: it is reaped later, never waited for.
+  ended_pid_ = pid_;
   pid_ = -1;
 }
 
-void HostPrinterSink::ReapEnded() {
-  for (pid_t& p : ended_) {
-    if (p != 0 && ::waitpid(p, nullptr, WNOHANG) != 0) p = 0;
-  }
+bool HostPrinterSink::PreviousJobRunning() {
+  if (ended_pid_ <= 0) return false;
+  if (::waitpid(ended_pid_, nullptr, WNOHANG) == 0) return true;
+  ended_pid_ = -1;
+  return false;
 }
 
 }  // namespace pc::host

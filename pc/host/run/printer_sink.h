@@ -4,20 +4,20 @@
 //
 // The status the port reports follows what the host says, so that a program sees the
 // faults a parallel printer would give it:
-//   busy            the device or the pipe takes no more for now, until it is writable
+//   busy            the device or the pipe takes no more for now, until it is writable,
+//                   or the command of the job before is still at work
 //   out of paper    the disk is full (a file that cannot grow)
 //   off line        the command could not be started or has exited
 //   hardware error  any other write error (a device's I/O error)
 // A fault lasts until the printer is initialised (int 17h function 01h, EndJob), which
 // tries afresh. A command's job begins with its first byte: the command is started then,
 // and its pipe is closed after a form feed or when the printer is initialised, so each
-// job reaches a print spooler whole. The command's own output goes to /dev/null, never
+// job reaches a print spooler whole, and after the job before it. The command's own output goes to /dev/null, never
 // onto the screen.
 #pragma once
 
 #include <sys/types.h>
 
-#include <array>
 #include <string>
 
 #include "pc/hw/printer.h"
@@ -44,15 +44,14 @@ class HostPrinterSink : public PrinterSink {
   enum class Fault { kNone, kBusy, kNoPaper, kOffLine, kError };
   bool StartJob();
   void FinishJob();
-  void ReapEnded();
+  // True while the command of the job before is still running (it is reaped once done).
+  bool PreviousJobRunning();
   void FailWith(int err);
 
   std::string command_;  // empty for a file or device
   int fd_ = -1;
-  pid_t pid_ = -1;  // the running job's command
-  // Commands of finished jobs not yet reaped (a spooler may still read its input); 0
-  // for a free slot.
-  std::array<pid_t, 8> ended_{};
+  pid_t pid_ = -1;        // the open job's command
+  pid_t ended_pid_ = -1;  // the command of the job before, until it has ended
   Fault fault_ = Fault::kNone;
 };
 

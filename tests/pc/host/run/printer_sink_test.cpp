@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <csignal>
@@ -80,15 +81,27 @@ TEST_F(HostPrinterTest, AFullDiskIsOutOfPaperUntilInitialised) {
   EXPECT_EQ(Contents(file), "ABD");
 }
 
-TEST_F(HostPrinterTest, EachJobGoesToTheCommandWhole) {
+// Each job's command copies the job and then waits for a line on a FIFO, which the test
+// writes when it lets the command end.
+TEST_F(HostPrinterTest, EachJobGoesToTheCommandWholeAndAfterTheOneBefore) {
   const std::string file = Path("jobs.txt");
+  const std::string fifo = Path("release");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto let_command_end = [&] { std::ofstream(fifo) << "go\n"; };
   pc::host::HostPrinterSink sink;
   std::string why;
-  ASSERT_TRUE(sink.Open("|(cat; echo '<end>') >> '" + file + "'", why)) << why;
+  ASSERT_TRUE(sink.Open("|(cat; echo '<end>') >> '" + file + "'; read x < '" + fifo + "'", why))
+      << why;
   EXPECT_EQ(sink.Status(), kReady);
   PrintAll(sink, "PAGE 1\r\f");  // a form feed ends the job
+  EXPECT_EQ(sink.Status(), pc::kPrnSelected) << "busy while the command is still at work";
+  EXPECT_FALSE(sink.Print('P'));
+  let_command_end();
+  WaitForCommands();
+  EXPECT_EQ(sink.Status(), kReady);
   PrintAll(sink, "PAGE 2\r\n");
-  sink.EndJob();  // and so does initialising the printer
+  sink.EndJob();  // initialising the printer ends a job too
+  let_command_end();
   WaitForCommands();
   EXPECT_EQ(Contents(file), "PAGE 1\r\f<end>\nPAGE 2\r\n<end>\n");
 }
