@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/directories.h"
 #include "dorv777/station/mouse.h"
@@ -16,6 +17,7 @@
 #include "dorv777/station/waiting.h"
 #include "pc/rt/console.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/log/log_test_support.h"
 #include "tests/dorv777/program_under_test.h"
 
 namespace {
@@ -97,6 +99,14 @@ TEST(LogViewerTest, PagingAndPastBothEnds) {
   pc.WriteFile("DORV.LOG", Log(45));
   StartViewer(pc);
   EXPECT_SCREEN_DUMP(pc, "dumps/log_viewer_last_page.txt");
+  const config::ConfigSettings& cfg = dorv::Cfg();
+  EXPECT_EQ(pc.Attr(1, 1), cfg.OverallBackground << 4 | cfg.TxTextForeground) << "the log's text";
+  EXPECT_EQ(pc.Attr(31, 24), cfg.OverallBackground << 4 | cfg.MessageForeground) << "the title";
+  // The receive pump waits while the log is shown: received text stays in the ring.
+  const uint16_t tail = dorv::serial_port().RxTail;
+  logtest::Receive("CQ DE K9XYZ\n");
+  pc.RunMs(100);
+  EXPECT_EQ(dorv::serial_port().RxTail, tail);
   std::size_t tones = pc.tones().size();
   Press(pc, harness::key::kPgDn);
   EXPECT_EQ(coretest::ErrorBeepsSince(pc, tones), 1) << "past the end";

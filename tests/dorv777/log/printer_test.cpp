@@ -9,6 +9,8 @@
 
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/printer_switch.h"
+#include "dorv777/station/program_flags.h"
+#include "dorv777/station/waiting.h"
 #include "tests/dorv777/core_test_support.h"
 #include "tests/dorv777/log/log_test_support.h"
 
@@ -113,6 +115,29 @@ TEST_F(PrinterEchoTest, TextReceivedWhileThePrinterIsBusyArrivesComplete) {
   pc_.printer().SetAccepting(true);
   pc_.RunMs(200);
   EXPECT_EQ(pc_.printer().bytes(), "RYRYRY DE K9XYZ\r\n");
+}
+
+// The echo goes on while a message waits its seconds (TimedWait), unless a log print
+// holds the print pump.
+TEST(PrinterEchoWhileWaitingTest, TimedWaitPrintsUnlessTheLogIsPrinting) {
+  for (bool log_printing : {false, true}) {
+    harness::Pc pc(WithPrinter());
+    coretest::ConfigBlockGuard guard;
+    dorv::Cfg().PrinterPageLength = 0;
+    dorv::Cfg().PrinterEndOfLine = dorv::kEolLf;
+    static bool hold;
+    hold = log_printing;
+    dorv777_test::StartBody(pc, [] {
+      dorv::TogglePrinter();
+      dorv::LogPrinting() = hold;
+      dorv::TimedWait(5);
+      for (;;) dorv::TimedWait(1);
+    });
+    pc.RunMs(100);
+    logtest::Receive("QRZ\n");
+    pc.RunMs(500);
+    EXPECT_EQ(pc.printer().bytes(), log_printing ? "" : "QRZ\n") << log_printing;
+  }
 }
 
 TEST(PrinterStatusTest, TheStatusByteInTheOrderOfTheTable) {
