@@ -256,4 +256,24 @@ TEST(LogViewerTest, LongLinesBinaryBytesAndAFileThatShrinks) {
   EXPECT_TRUE(viewer_done);
 }
 
+TEST(LogViewerTest, TenMegabytesWithoutALineEnd) {
+  harness::Pc pc;
+  std::string log(10 * 1024 * 1024, 'X');
+  log.replace(log.size() - 5, 5, "K9XYZ");
+  pc.WriteFile("DORV.LOG", log);
+  StartViewer(pc, "K9XYZ");
+  EXPECT_EQ(Title(pc), " Page 01 of Log ") << "one line, one page";
+  EXPECT_EQ(pc.Row(2), "." + std::string(78, 'X') + ".");
+  EXPECT_EQ(pc.Row(3), "." + std::string(78, ' ') + ".") << "cut, never wrapped";
+  pc.Alt('f');
+  pc.RunMs(50);
+  const std::size_t tones = pc.tones().size();
+  Press(pc, harness::key::kEnter, 500);
+  EXPECT_EQ(pc.Row(25).find("Can't find"), std::string::npos) << pc.Row(25);
+  EXPECT_EQ(coretest::ErrorBeepsSince(pc, tones), 0) << "found at the end of the one page";
+  EXPECT_EQ(Title(pc), " Page 01 of Log ");
+  Press(pc, harness::key::kEnd);
+  EXPECT_TRUE(viewer_done);
+}
+
 }  // namespace
