@@ -33,11 +33,11 @@ constexpr uint8_t kReady = kPrnNotBusy | kPrnSelected;
 
 HostPrinterSink::~HostPrinterSink() { Close(); }
 
-bool HostPrinterSink::Open(const std::string& spec, std::string& why) {
+bool HostPrinterSink::Open(const std::string& target, std::string& why) {
   Close();
   fault_ = Fault::kNone;
-  if (!spec.empty() && spec[0] == '|') {
-    command_ = spec.substr(1);
+  if (!target.empty() && target[0] == '|') {
+    command_ = target.substr(1);
     if (command_.find_first_not_of(' ') == std::string::npos) {
       why = "no command after |";
       return false;
@@ -46,7 +46,7 @@ bool HostPrinterSink::Open(const std::string& spec, std::string& why) {
   }
   command_.clear();
   // Non-blocking, so that a printer device that is off line never stalls the program.
-  const int fd = ::open(spec.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+  const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
                         0644);
   if (fd < 0) {
     why = errno == ENOENT ? "directory does not exist" : OpenFailureReason(errno);

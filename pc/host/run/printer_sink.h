@@ -33,7 +33,7 @@ class HostPrinterSink : public PrinterSink {
 
   // A file or device is opened (a file created if need be) for appending; a command is
   // only remembered. False with a reason on failure.
-  bool Open(const std::string& spec, std::string& why);
+  bool Open(const std::string& target, std::string& why);
   void Close();
 
   uint8_t Status() override;
