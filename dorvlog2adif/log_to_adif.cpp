@@ -12,9 +12,8 @@ struct Literal {
   std::size_t at;  // 0-based
   std::string_view text;
 };
-constexpr Literal kLiterals[] = {{0, " "},           {3, "/"},           {6, "/"},
-                                 {9, " - "},         {16, " to "},       {24, " UTC - "},
-                                 {36, " - Call: "},  {57, " - Op: "}};
+constexpr Literal kLiterals[] = {{0, " "},     {3, "/"},        {6, "/"},          {9, " - "},
+                                 {16, " to "}, {24, " UTC - "}, {36, " - Call: "}, {57, " - Op: "}};
 
 struct ModeMapping {
   std::string_view word;
@@ -96,7 +95,8 @@ std::optional<Contact> ParseLogLine(std::string_view line) {
     return std::nullopt;
   }
   c.year = static_cast<uint16_t>(year2 >= 80 ? 1900 + year2 : 2000 + year2);
-  if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > DaysIn(c.month, c.year)) return std::nullopt;
+  if (c.month < 1 || c.month > 12 || c.day < 1 || c.day > DaysIn(c.month, c.year))
+    return std::nullopt;
   if (c.start_hour > 23 || c.end_hour > 23 || c.start_minute > 59 || c.end_minute > 59)
     return std::nullopt;
   c.mode_word = std::string(line.substr(31, 5));

@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
   }
   const dorvlog::Conversion out = dorvlog::ConvertLog(log);
   std::fwrite(out.adif.data(), 1, out.adif.size(), stdout);
-  for (const std::string& problem : out.problems) std::fprintf(stderr, "dorvlog2adif: %s\n", problem.c_str());
+  for (const std::string& problem : out.problems)
+    std::fprintf(stderr, "dorvlog2adif: %s\n", problem.c_str());
   return out.problems.empty() ? 0 : 1;
 }

@@ -65,7 +65,8 @@ Index CountPages(const std::string& log) {
 
 std::string SearchTextFrom(const std::string& log) {
   std::string text;
-  for (std::size_t i = log.size() / 2; i < log.size() && text.size() < dorv::kLogSearchLength; ++i) {
+  for (std::size_t i = log.size() / 2; i < log.size() && text.size() < dorv::kLogSearchLength;
+       ++i) {
     const char c = log[i];
     if (c < 32 || c > 126) break;
     text += screen::UpCase(c);
@@ -77,7 +78,8 @@ bool LastOccurrence(const std::string& log, uint32_t end, const std::string& tex
   bool any = false;
   for (uint32_t i = 0; !text.empty() && i + text.size() <= end; ++i) {
     bool match = true;
-    for (std::size_t k = 0; k < text.size() && match; ++k) match = screen::UpCase(log[i + k]) == text[k];
+    for (std::size_t k = 0; k < text.size() && match; ++k)
+      match = screen::UpCase(log[i + k]) == text[k];
     if (match) {
       at = i;
       any = true;
@@ -91,7 +93,8 @@ void CheckPage(const std::string& log, uint8_t page) {
   s.LogPage = page;
   Check(dorv::LoadLogPage(), "a page does not load");
   const uint32_t start = s.LogPageStarts[page];
-  std::size_t n = start < log.size() ? std::min<std::size_t>(kLogPageBufferSize, log.size() - start) : 0;
+  std::size_t n =
+      start < log.size() ? std::min<std::size_t>(kLogPageBufferSize, log.size() - start) : 0;
   while (n > 0 && log[start + n - 1] == 26) --n;
   Check(s.LogPageBytes == n, "a page holds other than its bytes");
   Check(std::equal(s.LogPageBuffer.begin(), s.LogPageBuffer.begin() + s.LogPageBytes,
@@ -140,7 +143,8 @@ void RunLogPages(const uint8_t* data, std::size_t size) {
   dorv::log_pages().LogPage = s.LogLastPage;
   Check(dorv::LoadLogPage(), "a page of a shrunk file does not load");
   const uint32_t start = s.LogPageStarts[s.LogLastPage];
-  Check(s.LogPageBytes <= (size / 3 > start ? size / 3 - start : 0), "read past a shrunk file's end");
+  Check(s.LogPageBytes <= (size / 3 > start ? size / 3 - start : 0),
+        "read past a shrunk file's end");
   dorv::FindLastInLog(text, found);
   dorv::CloseLog();
 }

@@ -8,11 +8,16 @@ namespace dorv {
 
 std::string_view LogModeWordFor(uint8_t tono_mode) {
   switch (tono_mode) {
-    case kAmtor: return "AMTOR";
-    case kAscii: return "ASCII";
-    case kBaudot: return "RTTY ";
-    case kCw: return "CW   ";
-    default: return "     ";
+    case kAmtor:
+      return "AMTOR";
+    case kAscii:
+      return "ASCII";
+    case kBaudot:
+      return "RTTY ";
+    case kCw:
+      return "CW   ";
+    default:
+      return "     ";
   }
 }
 

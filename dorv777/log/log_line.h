@@ -28,7 +28,6 @@ pc::rt::PString<kLogEntryLength> OpenedLogEntry(uint16_t year, uint16_t month, u
 // The whole line: the opened entry, the UTC end time and the rest; cut at 80 characters.
 pc::rt::PString<kLogEntryLength> ShutLogEntry(std::string_view opened, uint16_t end_hour,
                                               uint16_t end_minute, std::string_view mode_word,
-                                              std::string_view his_call,
-                                              std::string_view his_name);
+                                              std::string_view his_call, std::string_view his_name);
 
 }  // namespace dorv

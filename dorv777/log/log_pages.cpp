@@ -95,7 +95,8 @@ void IndexLog() {
     state.IndexedEnd = offset;
   }
   uint8_t last = state.PagesMade;
-  while (last > 1 && (state.LogPageStarts[last] >= state.IndexedEnd || !Printable(first_byte[last])))
+  while (last > 1 &&
+         (state.LogPageStarts[last] >= state.IndexedEnd || !Printable(first_byte[last])))
     --last;
   state.LogLastPage = last;
   state.LogPage = last;

@@ -73,10 +73,18 @@ bool HaltAsked() {
 // One check of the printer: true when it is ready. A fault asks the halt question.
 bool CheckPrinter(LogPrintJob& job) {
   switch (PrinterStatus(ConfiguredPrinter())) {
-    case PrinterState::kReady: job.stop = false; return true;
-    case PrinterState::kBusy: job.stop = false; return false;
-    case PrinterState::kOffLine: job.stop = HaltQuestion("PRINTER OFF LINE"); return false;
-    case PrinterState::kNoPaper: job.stop = HaltQuestion("NO PRINTER PAPER"); return false;
+    case PrinterState::kReady:
+      job.stop = false;
+      return true;
+    case PrinterState::kBusy:
+      job.stop = false;
+      return false;
+    case PrinterState::kOffLine:
+      job.stop = HaltQuestion("PRINTER OFF LINE");
+      return false;
+    case PrinterState::kNoPaper:
+      job.stop = HaltQuestion("NO PRINTER PAPER");
+      return false;
     case PrinterState::kHardwareError:
       job.stop = HaltQuestion("PRINTER HARDWARE ERROR");
       return false;

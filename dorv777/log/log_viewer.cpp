@@ -178,30 +178,50 @@ void FindInLog() {
 uint8_t ReadViewerCode() {
   if (pc::rt::KeyPressed()) return screen::ReadKeyCode();
   switch (MouseKey()) {
-    case screen::kMouseLeft: return screen::kKeyPgDn;
-    case screen::kMouseRight: return screen::kKeyPgUp;
-    case screen::kMouseBoth: return screen::kKeyEnd;
-    default: return screen::kKeyUp;  // movement does nothing
+    case screen::kMouseLeft:
+      return screen::kKeyPgDn;
+    case screen::kMouseRight:
+      return screen::kKeyPgUp;
+    case screen::kMouseBoth:
+      return screen::kKeyEnd;
+    default:
+      return screen::kKeyUp;  // movement does nothing
   }
 }
 
 // Acts on one code; false when it leaves the viewer.
 bool ActOnKey(uint8_t code) {
   switch (code) {
-    case screen::kKeyPgDn: NextLogPage(); break;
-    case screen::kKeyPgUp: PrevLogPage(); break;
-    case screen::kKeyCtrlPgDn: LastLogPage(); break;
-    case screen::kKeyCtrlPgUp: FirstLogPage(); break;
-    case screen::kKeyAltF: FindInLog(); break;
+    case screen::kKeyPgDn:
+      NextLogPage();
+      break;
+    case screen::kKeyPgUp:
+      PrevLogPage();
+      break;
+    case screen::kKeyCtrlPgDn:
+      LastLogPage();
+      break;
+    case screen::kKeyCtrlPgUp:
+      FirstLogPage();
+      break;
+    case screen::kKeyAltF:
+      FindInLog();
+      break;
     case screen::kKeyEnd:
-    case screen::kKeyEsc: return false;
+    case screen::kKeyEsc:
+      return false;
     case screen::kKeyCtrlK:
-    case screen::kKeyAltK: KillTransmitter(); break;
+    case screen::kKeyAltK:
+      KillTransmitter();
+      break;
     case screen::kKeyUp:
     case screen::kKeyDown:
     case screen::kKeyLeft:
-    case screen::kKeyRight: break;
-    default: screen::ErrorBeep(); break;
+    case screen::kKeyRight:
+      break;
+    default:
+      screen::ErrorBeep();
+      break;
   }
   return true;
 }

@@ -76,8 +76,9 @@ bool ShutEntry() {
   pc::rt::GetTime(hour, minute, second, hundredths);
   WrapHour(Settings().UtcOffset, hour);
   const ContactState& c = contact();
-  const pc::rt::PString<kLogEntryLength> line = ShutLogEntry(
-      log.LogEntry.view(), hour, minute, log.LogModeWord.view(), c.HisCall.view(), c.HisName.view());
+  const pc::rt::PString<kLogEntryLength> line =
+      ShutLogEntry(log.LogEntry.view(), hour, minute, log.LogModeWord.view(), c.HisCall.view(),
+                   c.HisName.view());
   if (!AppendLogLine(line.view())) return false;
   log.LogEntry.Clear();
   ShowLogField();

@@ -31,7 +31,9 @@ constexpr uint8_t kReady = kPrnNotBusy | kPrnSelected;
 
 }  // namespace
 
-HostPrinterSink::~HostPrinterSink() { Close(); }
+HostPrinterSink::~HostPrinterSink() {
+  Close();
+}
 
 bool HostPrinterSink::Open(const std::string& target, std::string& why) {
   Close();
@@ -46,8 +48,8 @@ bool HostPrinterSink::Open(const std::string& target, std::string& why) {
   }
   command_.clear();
   // Non-blocking, so that a printer device that is off line never stalls the program.
-  const int fd = ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
-                        0644);
+  const int fd =
+      ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = errno == ENOENT ? "directory does not exist" : OpenFailureReason(errno);
     return false;
@@ -78,11 +80,16 @@ uint8_t HostPrinterSink::Status() {
     }
   }
   switch (fault_) {
-    case Fault::kNone: return kReady;
-    case Fault::kBusy: return kPrnSelected;
-    case Fault::kNoPaper: return kReady | kPrnOutOfPaper;
-    case Fault::kOffLine: return kPrnIoError;
-    case Fault::kError: return kReady | kPrnIoError;
+    case Fault::kNone:
+      return kReady;
+    case Fault::kBusy:
+      return kPrnSelected;
+    case Fault::kNoPaper:
+      return kReady | kPrnOutOfPaper;
+    case Fault::kOffLine:
+      return kPrnIoError;
+    case Fault::kError:
+      return kReady | kPrnIoError;
   }
   return kPrnIoError;
 }
@@ -115,12 +122,20 @@ void HostPrinterSink::EndJob() {
 
 void HostPrinterSink::FailWith(int err) {
   switch (err) {
-    case EAGAIN: fault_ = Fault::kBusy; break;
-    case EPIPE: fault_ = Fault::kOffLine; break;
+    case EAGAIN:
+      fault_ = Fault::kBusy;
+      break;
+    case EPIPE:
+      fault_ = Fault::kOffLine;
+      break;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: fault_ = Fault::kNoPaper; break;
-    default: fault_ = Fault::kError; break;
+    case EFBIG:
+      fault_ = Fault::kNoPaper;
+      break;
+    default:
+      fault_ = Fault::kError;
+      break;
   }
 }
 

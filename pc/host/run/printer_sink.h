@@ -12,8 +12,8 @@
 // A fault lasts until the printer is initialised (int 17h function 01h, EndJob), which
 // tries afresh. A command's job begins with its first byte: the command is started then,
 // and its pipe is closed after a form feed or when the printer is initialised, so each
-// job reaches a print spooler whole, and after the job before it. The command's own output goes to /dev/null, never
-// onto the screen.
+// job reaches a print spooler whole, and after the job before it. The command's own output goes to
+// /dev/null, never onto the screen.
 #pragma once
 
 #include <sys/types.h>

@@ -85,8 +85,8 @@ TEST_F(LogPrintTest, HeadingsPageNumbersAndFormFeeds) {
   ASSERT_TRUE(print_done);
   // Page length 6: the heading and its blank line, then three lines a page; the line
   // feed ending a page becomes CR and form feed. The file's own CRs pass through.
-  EXPECT_EQ(pc_.printer().bytes(), Heading(1) + "A1\r\r\nA2\r\r\nA3\r\r\nA4\r\r\f" + Heading(2) +
-                                       "A5\r\r\nA6\r\r\n\r\f");
+  EXPECT_EQ(pc_.printer().bytes(),
+            Heading(1) + "A1\r\r\nA2\r\r\nA3\r\r\nA4\r\r\f" + Heading(2) + "A5\r\r\nA6\r\r\n\r\f");
   EXPECT_FALSE(dorv::LogPrinting());
   EXPECT_EQ(pc_.Row(20), std::string(80, '.')) << "the box is gone";
 }
@@ -115,11 +115,10 @@ TEST(LogPrintFaultTest, EachPrinterFaultAsksWhetherToTerminate) {
     uint8_t status;
     const char* message;
   };
-  const std::vector<Case> cases = {{pc::kPrnNotBusy, "PRINTER OFF LINE"},
-                                   {pc::kPrnNotBusy | pc::kPrnSelected | pc::kPrnOutOfPaper,
-                                    "NO PRINTER PAPER"},
-                                   {pc::kPrnNotBusy | pc::kPrnSelected | pc::kPrnIoError,
-                                    "PRINTER HARDWARE ERROR"}};
+  const std::vector<Case> cases = {
+      {pc::kPrnNotBusy, "PRINTER OFF LINE"},
+      {pc::kPrnNotBusy | pc::kPrnSelected | pc::kPrnOutOfPaper, "NO PRINTER PAPER"},
+      {pc::kPrnNotBusy | pc::kPrnSelected | pc::kPrnIoError, "PRINTER HARDWARE ERROR"}};
   for (const Case& c : cases) {
     for (bool terminate : {false, true}) {
       harness::Pc pc(WithPrinter());

@@ -177,9 +177,10 @@ TEST(LogViewerTest, MoreThan255PagesShowsThe255th) {
 
 TEST(LogViewerTest, FindsTheNewestOccurrenceAndHighlightsIt) {
   harness::Pc pc;
-  std::string log = Log(30) + " 01/01/91 - 1200 to 1201 UTC - RTTY  - Call: K9XYZ        - Op: Abc\r\n" +
-                    Log(100, 31) + " 01/02/91 - 0800 to 0810 UTC - RTTY  - Call: K9XYZ        - Op: JOE\r\n" +
-                    Log(80, 131);
+  std::string log =
+      Log(30) + " 01/01/91 - 1200 to 1201 UTC - RTTY  - Call: K9XYZ        - Op: Abc\r\n" +
+      Log(100, 31) + " 01/02/91 - 0800 to 0810 UTC - RTTY  - Call: K9XYZ        - Op: JOE\r\n" +
+      Log(80, 131);
   pc.WriteFile("DORV.LOG", log);
   StartViewer(pc, "K9XYZ");
   ASSERT_EQ(Title(pc), " Page 10 of Log ");

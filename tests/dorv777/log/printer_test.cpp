@@ -147,11 +147,11 @@ TEST(PrinterStatusTest, TheStatusByteInTheOrderOfTheTable) {
     PrinterState state;
   };
   const Case cases[] = {
-      {0x90, PrinterState::kReady},          {0xD0, PrinterState::kReady},
-      {0xB0, PrinterState::kNoPaper},        {0x38, PrinterState::kNoPaper},
-      {0x80, PrinterState::kOffLine},        {0x88, PrinterState::kOffLine},
-      {0x98, PrinterState::kHardwareError},  {0x18, PrinterState::kHardwareError},
-      {0x10, PrinterState::kBusy},           {0x00, PrinterState::kOffLine},
+      {0x90, PrinterState::kReady},         {0xD0, PrinterState::kReady},
+      {0xB0, PrinterState::kNoPaper},       {0x38, PrinterState::kNoPaper},
+      {0x80, PrinterState::kOffLine},       {0x88, PrinterState::kOffLine},
+      {0x98, PrinterState::kHardwareError}, {0x18, PrinterState::kHardwareError},
+      {0x10, PrinterState::kBusy},          {0x00, PrinterState::kOffLine},
   };
   for (const Case& c : cases)
     EXPECT_EQ(dorv::PrinterStateOf(c.status), c.state) << std::hex << int(c.status);

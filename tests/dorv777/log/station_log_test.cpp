@@ -28,8 +28,14 @@ constexpr uint64_t kMinute_ms = 60'000;
 harness::Options At(uint16_t year, uint16_t month, uint16_t day, uint16_t weekday, uint8_t hour,
                     uint8_t minute) {
   harness::Options options;
-  options.start_time = {year, static_cast<uint8_t>(month), static_cast<uint8_t>(day),
-                        static_cast<uint8_t>(weekday), hour, minute, 0, 0};
+  options.start_time = {year,
+                        static_cast<uint8_t>(month),
+                        static_cast<uint8_t>(day),
+                        static_cast<uint8_t>(weekday),
+                        hour,
+                        minute,
+                        0,
+                        0};
   return options;
 }
 
