@@ -93,6 +93,15 @@ std::string BaseName(const std::string& host) {
   return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
+// Program files are host executables (Exec runs host programs), so a file created under
+// a program's name can be run as one: copying a package keeps its programs runnable.
+bool RunnableName(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string ext(name.substr(name.size() - 4));
+  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return ext == ".EXE" || ext == ".COM";
+}
+
 }  // namespace
 
 uint16_t Open(std::string_view name, uint8_t mode, Handle& handle) {
@@ -127,10 +136,15 @@ uint16_t Create(std::string_view name, uint8_t attributes, Handle& handle) {
   if (r.exists && (S_ISDIR(r.st.st_mode) || HostReadOnly(r.st))) return kErrAccessDenied;
   Handle h = 0;
   if (!FreeHandle(h)) return kErrTooManyFiles;
-  const mode_t perms = (attributes & kAttrReadOnly) ? 0444 : 0666;
+  const bool runnable = RunnableName(name);
+  const mode_t perms = ((attributes & kAttrReadOnly) ? 0444 : 0666) | (runnable ? 0111 : 0);
   const int fd = open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, perms);
   if (fd < 0) return errno == ENOENT ? kErrPathNotFound : ErrnoToDos(errno);
-  if (r.exists && (attributes & kAttrReadOnly)) fchmod(fd, r.st.st_mode & 07555);
+  mode_t kept = r.st.st_mode & 07777;
+  if (r.exists && (attributes & kAttrReadOnly)) kept &= 07555;
+  // A program file replaced by a copy stays runnable where it could be read.
+  if (r.exists && runnable) kept |= (kept & 0444) >> 2;
+  if (r.exists && kept != (r.st.st_mode & 07777)) fchmod(fd, kept);
   dos_state().handles[h] = {HandleKind::kFile, fd, kOpenReadWrite};
   handle = h;
   return 0;

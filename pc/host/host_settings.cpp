@@ -34,6 +34,16 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
     const std::string lower = Lower(v);
     s.com[i] = lower == "sim" || lower == "none" ? lower : v;
   }
+  for (size_t i = 0; i < s.com_irq.size(); ++i) {
+    const std::string name = "DORV_COM" + std::to_string(i + 1) + "_IRQ";
+    const std::string v = Value(get_env, name);
+    if (v.empty()) continue;
+    if (v.size() == 1 && v[0] >= '2' && v[0] <= '7') {
+      s.com_irq[i] = v[0] - '0';
+    } else {
+      s.warnings.push_back(name + ": \"" + v + "\" is not an IRQ from 2 to 7");
+    }
+  }
   for (size_t i = 0; i < s.lpt.size(); ++i) {
     const std::string v = Value(get_env, "DORV_LPT" + std::to_string(i + 1));
     s.lpt[i] = Lower(v) == "none" ? std::string() : v;
@@ -96,11 +106,14 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
   for (size_t i = 0; i < settings.com.size(); ++i) {
     const std::string& what = settings.com[i];
     config.com[i] = nullptr;
+    config.com_irq[i] = settings.com_irq[i];
+    config.com_name[i].clear();
     devices.ttys[i] = nullptr;
     devices.lines[i].reset();
     if (what == "none") continue;
     if (what == "sim") {
       devices.lines[i] = tono::MakeSimUnit({settings.sim_seed, settings.sim_quiet});
+      config.com_name[i] = "built-in TONO stand-in";
     } else {
       auto tty = std::make_unique<SerialTty>();
       std::string why;
@@ -110,6 +123,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
       }
       devices.ttys[i] = tty.get();
       devices.lines[i] = std::move(tty);
+      config.com_name[i] = what;
     }
     config.com[i] = devices.lines[i].get();
   }
