@@ -25,7 +25,8 @@ uint16_t Reg(uint16_t offset) {
 }
 
 uint8_t VectorOf(int irq) {
-  return static_cast<uint8_t>(irq < kFirstSlaveIrq ? kMasterVectorBase + irq : kSlaveVectorBase + irq);
+  return static_cast<uint8_t>(irq < kFirstSlaveIrq ? kMasterVectorBase + irq
+                                                   : kSlaveVectorBase + irq);
 }
 
 // The mask port and bit of an IRQ line.
@@ -38,7 +39,9 @@ uint8_t MaskBit(int irq) {
 
 }  // namespace
 
-ProbeState& probe() { return g_probe; }
+ProbeState& probe() {
+  return g_probe;
+}
 
 bool CheckUartRegisters(uint16_t base) {
   return (pc::In(static_cast<uint16_t>(base + pc::kUartIer)) & kIerUnusedBits) == 0 &&
@@ -117,15 +120,22 @@ void ProbeIsr() {
     const uint8_t iir = pc::In(Reg(pc::kUartIir));
     if ((iir & pc::kIirNoInterrupt) != 0) break;
     switch (iir & kIirCauseMask) {
-      case pc::kIirLineStatus: g_probe.LastRead = pc::In(Reg(pc::kUartLsr)); break;
+      case pc::kIirLineStatus:
+        g_probe.LastRead = pc::In(Reg(pc::kUartLsr));
+        break;
       case pc::kIirRxData:
-      case kIirCharacterTimeout: g_probe.LastRead = pc::In(Reg(pc::kUartRbr)); break;
+      case kIirCharacterTimeout:
+        g_probe.LastRead = pc::In(Reg(pc::kUartRbr));
+        break;
       case pc::kIirThre:
         g_probe.IrqSeen = true;
         pc::Out(Reg(pc::kUartIer), 0);
         break;
-      case pc::kIirModemStatus: g_probe.LastRead = pc::In(Reg(pc::kUartMsr)); break;
-      default: break;
+      case pc::kIirModemStatus:
+        g_probe.LastRead = pc::In(Reg(pc::kUartMsr));
+        break;
+      default:
+        break;
     }
   }
   if (g_probe.SlaveIrq) pc::Out(kSlaveCommandPort, kNonSpecificEoi);

@@ -16,11 +16,11 @@ namespace comprobe {
 inline constexpr std::array<uint16_t, 4> ComBaseTable = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
 struct ProbeState {
-  uint16_t PortBase = 0;     // the port under test
-  bool IrqSeen = false;      // set only by ProbeIsr
-  bool SlaveIrq = false;     // the IRQ under test is on the slave controller
+  uint16_t PortBase = 0;  // the port under test
+  bool IrqSeen = false;   // set only by ProbeIsr
+  bool SlaveIrq = false;  // the IRQ under test is on the slave controller
   pc::InterruptHandler SavedVector = nullptr;
-  uint8_t LastRead = 0;      // what ProbeIsr read to clear a cause; not used
+  uint8_t LastRead = 0;  // what ProbeIsr read to clear a cause; not used
 };
 ProbeState& probe();
 

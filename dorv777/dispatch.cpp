@@ -1,14 +1,17 @@
+// The command table: one row a key and the modes in which it acts. A key whose rows name
+// none of the current mode is refused with the error beep; a key without a row does
+// nothing. Where one key does different things in different modes (Alt-F1), it has a row
+// for each, and the first row whose modes hold the current mode acts.
 #include "dorv777/dispatch.h"
 
+#include <array>
 #include <string_view>
 
 #include "dorv777/control/mode_control.h"
-#include "dorv777/control/tono_init.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/settings.h"
-#include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
 #include "dorv777/ui/direct_command.h"
 #include "dorv777/ui/exit_confirm.h"
@@ -17,19 +20,25 @@
 namespace dorv {
 namespace {
 
+// The TonoModes in which a command acts: one bit per mode.
+using ModeSet = uint8_t;
+
+// A mode byte that names no mode has a bit of its own, which only kAnyMode holds.
+constexpr ModeSet ModeBit(uint8_t mode) {
+  return static_cast<ModeSet>(1u << (mode < kTonoModeCount ? mode : kTonoModeCount));
+}
+template <typename... Modes>
+constexpr ModeSet Only(Modes... modes) {
+  return static_cast<ModeSet>((ModeBit(modes) | ...));
+}
+
+constexpr ModeSet kAnyMode = 0xFF;
+constexpr ModeSet kTransmitModes = Only(kAscii, kBaudot, kAmtor, kCw);
+constexpr ModeSet kAmtorModes = Only(kAmtor, kAmtorL);
+
 constexpr std::string_view kToggleReceivedCase = "\x1bX";
 constexpr std::string_view kBreakIss = "\x1b/";
 constexpr std::string_view kAmtorDelay = "\x1bV";
-
-uint8_t Mode() {
-  return Settings().TonoMode;
-}
-bool InAmtor() {
-  return Mode() == kAmtor;
-}
-bool InEitherAmtor() {
-  return Mode() == kAmtor || Mode() == kAmtorL;
-}
 
 // F3: the other station's name between spaces, queued for sending.
 void SendHisName() {
@@ -38,99 +47,73 @@ void SendHisName() {
   FeedTypeAhead(name.view());
   FeedTypeAhead(" ");
 }
+bool HisNameKnown() {
+  return !contact().HisName.empty();
+}
+
+void ToggleReceivedCase() {
+  SendTonoString(kToggleReceivedCase);
+}
+void BreakIss() {
+  SendTonoString(kBreakIss);
+}
+void SendAmtorDelay() {
+  SendTonoString(kAmtorDelay);
+}
+
+struct Command {
+  uint8_t key;
+  ModeSet modes;
+  // What the key does; nullptr while the operation it starts is still to come.
+  void (*action)();
+  // A further condition (F3: a name to send); without it the key is refused too.
+  bool (*ready)() = nullptr;
+};
+
+// Keys whose operations come with modules not yet in the program keep their rows, so
+// that they are refused in the modes where they never act: F1 and Alt-F3 (canned texts),
+// F4-F8 (message buffers), Alt-A, Alt-S and Alt-B and Alt-F1 in AMTOR (AMTOR procedures).
+constexpr Command kCommands[] = {
+    {screen::kKeyCtrlK, kAnyMode, KillTransmitter},
+    {screen::kKeyAltK, kAnyMode, KillTransmitter},
+    {screen::kKeyCtrlT, kAnyMode, EnterTonoCommand},
+    {screen::kKeyAltQ, kAnyMode, ConfirmExit},
+    {screen::kKeyAltX, kAnyMode, ConfirmExit},
+    {screen::kKeyAltW, Only(kAmtor), EndTransmission},
+    {screen::kKeyAltA, kAmtorModes, nullptr},
+    {screen::kKeyAltS, kAmtorModes, nullptr},
+    {screen::kKeyAltB, kAmtorModes, nullptr},
+    {screen::kKeyF1, kTransmitModes, nullptr},
+    {screen::kKeyF2, kTransmitModes, TogglePtt},
+    {screen::kKeyF3, kTransmitModes, SendHisName, HisNameKnown},
+    {screen::kKeyF4, kTransmitModes, nullptr},
+    {screen::kKeyF5, kTransmitModes, nullptr},
+    {screen::kKeyF6, kTransmitModes, nullptr},
+    {screen::kKeyF7, kTransmitModes, nullptr},
+    {screen::kKeyF8, kTransmitModes, nullptr},
+    {screen::kKeyF9, Only(kAuto, kBaudot, kAmtor, kAmtorL, kBitInv), ToggleReceivedCase},
+    {screen::kKeyAltF1, Only(kAscii, kBaudot), SendCwIdentification},
+    {screen::kKeyAltF1, Only(kAmtor), nullptr},
+    {screen::kKeyAltF2, Only(kAmtor), BreakIss},
+    {screen::kKeyAltF3, kTransmitModes, nullptr},
+    {screen::kKeyAltF9, kAnyMode, ClearTxBuffer},
+    {screen::kKeyAltF10, kAnyMode, SendAmtorDelay},
+};
 
 }  // namespace
 
 void DispatchCommand(uint8_t& code) {
-  switch (code) {
-    case screen::kKeyCtrlK:
-    case screen::kKeyAltK:
-      KillTransmitter();
-      break;
-    case screen::kKeyCtrlT:
-      EnterTonoCommand();
-      break;
-    case screen::kKeyAltQ:
-    case screen::kKeyAltX:
-      ConfirmExit();
-      break;
-    case screen::kKeyAltW:
-      if (InAmtor()) {
-        EndTransmission();
-      } else {
-        screen::ErrorBeep();
-      }
-      break;
-    case screen::kKeyAltA:
-    case screen::kKeyAltS:
-    case screen::kKeyAltB:
-      // The AMTOR calls (ARQ, SEL-FEC, FEC) come with the AMTOR procedures.
-      if (!InEitherAmtor()) screen::ErrorBeep();
-      break;
-    case screen::kKeyF1:
-      // The call-up text comes with the canned transmissions.
-      if (!IsTransmitMode()) screen::ErrorBeep();
-      break;
-    case screen::kKeyF2:
-      if (IsTransmitMode()) {
-        TogglePtt();
-      } else {
-        screen::ErrorBeep();
-      }
-      break;
-    case screen::kKeyF3:
-      if (IsTransmitMode() && !contact().HisName.empty()) {
-        SendHisName();
-      } else {
-        screen::ErrorBeep();
-      }
-      break;
-    case screen::kKeyF4:
-    case screen::kKeyF5:
-    case screen::kKeyF6:
-    case screen::kKeyF7:
-    case screen::kKeyF8:
-      // Playing a message buffer (refused too when it is empty) comes with the message
-      // buffers.
-      if (!IsTransmitMode()) screen::ErrorBeep();
-      break;
-    case screen::kKeyF9:
-      if (Mode() != kAscii && Mode() != kCw) {
-        SendTonoString(kToggleReceivedCase);
-      } else {
-        screen::ErrorBeep();
-      }
-      break;
-    case screen::kKeyAltF1:
-      if (Mode() == kAscii || Mode() == kBaudot) {
-        SendCwIdentification();
-      } else if (!InAmtor()) {
-        screen::ErrorBeep();
-      }
-      // In AMTOR: the link-down procedure comes with the AMTOR procedures.
-      break;
-    case screen::kKeyAltF2:
-      if (InAmtor()) {
-        SendTonoString(kBreakIss);
-      } else {
-        screen::ErrorBeep();
-      }
-      break;
-    case screen::kKeyAltF3:
-      // The initial call-up comes with the canned transmissions.
-      if (!IsTransmitMode()) screen::ErrorBeep();
-      break;
-    case screen::kKeyAltF9:
-      ClearTxBuffer();
-      break;
-    case screen::kKeyAltF10:
-      SendTonoString(kAmtorDelay);
-      break;
-    default:
-      // Browse keys, the editor, printer, log, shell, contact and message-buffer editing
-      // come with their modules; any other code has no entry and does nothing.
-      break;
+  const ModeSet mode = ModeBit(Settings().TonoMode);
+  bool has_row = false;
+  for (const Command& c : kCommands) {
+    if (c.key != code) continue;
+    has_row = true;
+    if ((c.modes & mode) == 0) continue;
+    if (c.ready != nullptr && !c.ready()) break;
+    if (c.action != nullptr) c.action();
+    return;
   }
+  if (has_row) screen::ErrorBeep();
 }
 
 }  // namespace dorv

@@ -32,39 +32,39 @@ constexpr uint8_t kStopBits = 1;
 int DorvMain() {
   ResetAllModules();
 
-  // 1-4: screen, exit handler, Ctrl-Break made harmless, exit code 0.
+  // The screen, the exit handler, Ctrl-Break made harmless, exit code 0.
   screen::InitScreen();
   InstallExitHandler();
   pc::rt::console().check_break = false;
   pc::rt::SetCBreak(false);
   pc::rt::ExitCode() = 0;
-  // 5: the monochrome colours, before anything is drawn.
+  // On a monochrome display the black-and-white colours, before anything is drawn.
   ApplyMonochromeColours(screen::screen_state().IsColour);
-  // 6: received text enters at the receive window's last line.
+  // Received text enters at the receive window's last line.
   receive_window().RxCursorX = 1;
   receive_window().RxCursorY = kRxWindowLines;
-  // 7: directories and the default file names.
+  // The start and data directories and the default file names.
   FindStartAndDataDirs();
   ResetDirectories();
-  // 8: FindEditor comes here, with the external editor.
-  // 9-10: mouse, set-up file.
+  // The external editor is looked for here once it can be started.
+  // The mouse, then the station settings from the set-up file.
   InitMouse();
   LoadSetup();
-  // 11-12: sign-on, and the warning when no set-up file was read.
+  // The sign-on, and the warning when no set-up file was read.
   ShowSignOn();
   if (!SetupFound()) ShowSetupWarning();
-  // 13: LoadMessageBuffers comes here, with the message buffers.
-  // 14: the TONO port; a port that is not there ends the program with exit code 255.
+  // The message buffers are loaded here once they exist.
+  // The TONO port; a port that is not there ends the program with exit code 255.
   OpenTonoPort(ConfigBlock.Settings.TonoPort, kTonoSpeed_bps, kParityNone, kDataBits, kStopBits);
-  // 15-16: the main screen.
+  // The main screen, with no key left over from the sign-on.
   screen::FlushKeyboard();
   DrawMainScreen();
-  // 17-18: a clean start on the line, then DTR, the receive interrupt and RTS.
+  // A clean start on the line, then DTR, the receive interrupt and RTS.
   DiscardRxChars();
   SetDtr(true);
   SetRxInterrupt(true);
   SetRts(true);
-  // 19-20: the unit, then the main loop.
+  // The unit set up from the station settings, then the main loop.
   InitialiseTono();
   screen::FlushKeyboard();
   RunMainLoop();

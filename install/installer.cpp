@@ -56,7 +56,8 @@ void WriteTitle() {
 
 void ShowFirstPage() {
   WriteTitle();
-  pc::rt::WriteLn("Any time you are prompted for user input during the installation, you may press");
+  pc::rt::WriteLn(
+      "Any time you are prompted for user input during the installation, you may press");
   pc::rt::WriteLn("the Enter key on an empty line to halt the installation process");
   pc::rt::WriteLn();
   pc::rt::WriteLn();
@@ -73,7 +74,8 @@ void ShowFirstPage() {
 [[noreturn]] void RefuseSameDrive() {
   pc::rt::Write(kBel);
   pc::rt::WriteLn();
-  pc::rt::WriteLn("You CANNOT install DORV-777 onto the same drive containing the DORV-777 source.");
+  pc::rt::WriteLn(
+      "You CANNOT install DORV-777 onto the same drive containing the DORV-777 source.");
   pc::rt::WriteLn("If you have a single drive, use A for the DORV-777 disk and tell this program");
   pc::rt::WriteLn("that drive B has the blank, formatted disk.  You will be instructed to swap");
   pc::rt::WriteLn("disks in and out of the drive numerous times during the installation process.");
@@ -91,7 +93,8 @@ void AskTargetDrive(std::string_view question) {
 void CopyPackage(const std::string& program_dir, const std::string& document_dir) {
   for (const PackageFile& file : kPackage) {
     pc::rt::WriteLn(file.line);
-    CopyPackageFile(file.name, (file.document ? document_dir : program_dir) + std::string(file.name));
+    CopyPackageFile(file.name,
+                    (file.document ? document_dir : program_dir) + std::string(file.name));
     pc::rt::WriteLn();
   }
 }

@@ -50,22 +50,25 @@ const char* AmtorText(AmtorState state) {
 
 std::string StatusText(const UnitSettings& s, AmtorState amtor,
                        const std::string& selfec_target) {
-  std::string text = "\r\nTHETA-777 MODE ";
-  text += ModeName(s.mode);
-  text += " " + SpeedText(s) + " " + ShiftText(s.tone_digit);
-  text += std::string(" RX ") + (s.rx_inverted ? "INV" : "NOR") + " TX " +
-          (s.tx_inverted ? "INV" : "NOR") + "\r\n";
-  text += "CALL " + (s.station_call.empty() ? std::string("--------") : s.station_call) +
-          " ARQ " + OrDashes(s.arq_code) + " SELFEC " + OrDashes(s.selfec_code) + " SELCAL " +
-          OnOff(s.selcal_on) + " " + OrDashes(s.selcal_on_code) + "/" +
-          OrDashes(s.selcal_off_code) + "\r\n";
-  text += std::string("ANTI-NOISE ") + OnOff(s.anti_noise) + " USOS " + OnOff(s.us_on_space) +
-          " WRU " + OnOff(s.wru) + " CASE " + (s.lower_case ? "LOWER" : "UPPER") + " K1 " +
-          OnOff(s.k1) + " L" + s.line_digit + "\r\n";
-  text += std::string("AMTOR ") + AmtorText(amtor);
-  if (amtor == AmtorState::kFec && !selfec_target.empty()) text += " TO " + selfec_target;
-  text += std::string(" DELAY ") + OnOff(s.amtor_delay) +
-          " DIDDLE " + OnOff(s.diddle) + " BIT-INV " + s.bit_pattern + "\r\n";
+  // Built by appending piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
+  // "text" + std::string temporaries.
+  std::string text;
+  const auto add = [&text](std::initializer_list<std::string_view> pieces) {
+    for (const std::string_view piece : pieces) text.append(piece);
+  };
+  add({"\r\nTHETA-777 MODE ", ModeName(s.mode), " ", SpeedText(s), " ", ShiftText(s.tone_digit),
+       " RX ", s.rx_inverted ? "INV" : "NOR", " TX ", s.tx_inverted ? "INV" : "NOR", "\r\n"});
+  add({"CALL ", s.station_call.empty() ? std::string_view("--------") : s.station_call,
+       " ARQ ", OrDashes(s.arq_code), " SELFEC ", OrDashes(s.selfec_code), " SELCAL ",
+       OnOff(s.selcal_on), " ", OrDashes(s.selcal_on_code), "/", OrDashes(s.selcal_off_code),
+       "\r\n"});
+  add({"ANTI-NOISE ", OnOff(s.anti_noise), " USOS ", OnOff(s.us_on_space), " WRU ", OnOff(s.wru),
+       " CASE ", s.lower_case ? "LOWER" : "UPPER", " K1 ", OnOff(s.k1), " L",
+       std::string_view(&s.line_digit, 1), "\r\n"});
+  add({"AMTOR ", AmtorText(amtor)});
+  if (amtor == AmtorState::kFec && !selfec_target.empty()) add({" TO ", selfec_target});
+  add({" DELAY ", OnOff(s.amtor_delay), " DIDDLE ", OnOff(s.diddle), " BIT-INV ", s.bit_pattern,
+       "\r\n"});
   return text;
 }
 

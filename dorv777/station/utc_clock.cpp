@@ -110,6 +110,17 @@ pc::rt::PString<5> TwoDigits(uint16_t number) {
   return text;
 }
 
+namespace {
+
+// The two digits of a number below 100, at text[0] and text[1].
+void PutTwoDigits(uint16_t number, char* text) {
+  const pc::rt::PString<5> digits = TwoDigits(number);
+  text[0] = digits.At(1);
+  text[1] = digits.At(2);
+}
+
+}  // namespace
+
 void ShowClock(bool force) {
   // Browse mode, when it comes, holds the clock here.
   UtcClockState& st = utc_clock_state();
@@ -123,19 +134,17 @@ void ShowClock(bool force) {
   st.ShownSecond = second;
   WrapHour(Settings().UtcOffset, hour);
 
-  pc::rt::PString<9> text;
-  AppendText(text, TwoDigits(hour));
-  text.Append(':');
-  AppendText(text, TwoDigits(minute));
-  text.Append(':');
-  AppendText(text, TwoDigits(second));
-  text.Append(' ');
+  // "hh:mm:ss " fills the clock's nine columns.
+  char text[9] = {'0', '0', ':', '0', '0', ':', '0', '0', ' '};
+  PutTwoDigits(hour, &text[0]);
+  PutTwoDigits(minute, &text[3]);
+  PutTwoDigits(second, &text[6]);
 
   const config::ConfigSettings& cfg = ConfigBlock.Settings;
   screen::PushCursor(screen::CursorCode::kHidden);
   screen::PushWindow(kClockFirstColumn, kStatusRow, kClockLastColumn, kStatusRow + 1);
   screen::PushColour(cfg.MenuForeground, cfg.MainMenuBackground);
-  pc::rt::Write(text.view());
+  pc::rt::Write(std::string_view(text, sizeof text));
   screen::PopColour();
   screen::PopWindow();
   screen::PopCursor();

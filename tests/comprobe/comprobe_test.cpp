@@ -1,12 +1,13 @@
 // COMPROBE run whole on the scripted PC with 0, 1, 2 and 4 ports, ports on other IRQ
 // lines and a port whose interrupt reaches none of IRQ 2-7: its exact lines, and the
 // 8259's mask, the vectors and the UARTs as it leaves them.
+#include "comprobe/comprobe.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "comprobe/comprobe.h"
 #include "pc/boot/pc.h"
 #include "pc/hw/uart.h"
 #include "tests/harness/harness.h"
@@ -20,7 +21,9 @@ struct ProbeCase {
   std::string output;
 };
 
-void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ComprobeTest : public ::testing::TestWithParam<ProbeCase> {};
 
@@ -71,38 +74,47 @@ constexpr std::array<int, 4> kStandard = {4, 3, 4, 3};
 
 INSTANTIATE_TEST_SUITE_P(
     Machines, ComprobeTest,
-    ::testing::Values(
-        ProbeCase{"NoPorts", {false, false, false, false}, kStandard, ""},
-        ProbeCase{"OnePort", {true, false, false, false}, kStandard,
-                  "Found COM1, testing...uses IRQ 4\r\n"
-                  "COM1 = /dev/ttyS0\r\n"},
-        ProbeCase{"TwoPorts", {false, true, true, false}, kStandard,
-                  "Found COM2, testing...uses IRQ 3\r\n"
-                  "Found COM3, testing...uses IRQ 4\r\n"
-                  "COM2 = /dev/ttyUSB0\r\n"
-                  "COM3 = built-in TONO stand-in\r\n"},
-        ProbeCase{"FourPortsTwoOnEachLine", {true, true, true, true}, kStandard,
-                  "Found COM1, testing...uses IRQ 4\r\n"
-                  "Found COM2, testing...uses IRQ 3\r\n"
-                  "Found COM3, testing...uses IRQ 4\r\n"
-                  "Found COM4, testing...uses IRQ 3\r\n"
-                  "COM1 = /dev/ttyS0\r\n"
-                  "COM2 = /dev/ttyUSB0\r\n"
-                  "COM3 = built-in TONO stand-in\r\n"
-                  "COM4 = /dev/pts/3\r\n"},
-        ProbeCase{"PortsMovedToOtherLines", {true, true, false, true}, {2, 7, 4, 5},
-                  "Found COM1, testing...uses IRQ 2\r\n"
-                  "Found COM2, testing...uses IRQ 7\r\n"
-                  "Found COM4, testing...uses IRQ 5\r\n"
-                  "COM1 = /dev/ttyS0\r\n"
-                  "COM2 = /dev/ttyUSB0\r\n"
-                  "COM4 = /dev/pts/3\r\n"},
-        // IRQ 10 is on the slave controller, which the probe does not try.
-        ProbeCase{"InterruptReachesNoLineItTries", {true, false, true, false}, {4, 3, 10, 3},
-                  "Found COM1, testing...uses IRQ 4\r\n"
-                  "Found COM3, testing...ERROR - didn't find any attached IRQs\r\n"
-                  "COM1 = /dev/ttyS0\r\n"
-                  "COM3 = built-in TONO stand-in\r\n"}),
+    ::testing::Values(ProbeCase{"NoPorts", {false, false, false, false}, kStandard, ""},
+                      ProbeCase{"OnePort",
+                                {true, false, false, false},
+                                kStandard,
+                                "Found COM1, testing...uses IRQ 4\r\n"
+                                "COM1 = /dev/ttyS0\r\n"},
+                      ProbeCase{"TwoPorts",
+                                {false, true, true, false},
+                                kStandard,
+                                "Found COM2, testing...uses IRQ 3\r\n"
+                                "Found COM3, testing...uses IRQ 4\r\n"
+                                "COM2 = /dev/ttyUSB0\r\n"
+                                "COM3 = built-in TONO stand-in\r\n"},
+                      ProbeCase{"FourPortsTwoOnEachLine",
+                                {true, true, true, true},
+                                kStandard,
+                                "Found COM1, testing...uses IRQ 4\r\n"
+                                "Found COM2, testing...uses IRQ 3\r\n"
+                                "Found COM3, testing...uses IRQ 4\r\n"
+                                "Found COM4, testing...uses IRQ 3\r\n"
+                                "COM1 = /dev/ttyS0\r\n"
+                                "COM2 = /dev/ttyUSB0\r\n"
+                                "COM3 = built-in TONO stand-in\r\n"
+                                "COM4 = /dev/pts/3\r\n"},
+                      ProbeCase{"PortsMovedToOtherLines",
+                                {true, true, false, true},
+                                {2, 7, 4, 5},
+                                "Found COM1, testing...uses IRQ 2\r\n"
+                                "Found COM2, testing...uses IRQ 7\r\n"
+                                "Found COM4, testing...uses IRQ 5\r\n"
+                                "COM1 = /dev/ttyS0\r\n"
+                                "COM2 = /dev/ttyUSB0\r\n"
+                                "COM4 = /dev/pts/3\r\n"},
+                      // IRQ 10 is on the slave controller, which the probe does not try.
+                      ProbeCase{"InterruptReachesNoLineItTries",
+                                {true, false, true, false},
+                                {4, 3, 10, 3},
+                                "Found COM1, testing...uses IRQ 4\r\n"
+                                "Found COM3, testing...ERROR - didn't find any attached IRQs\r\n"
+                                "COM1 = /dev/ttyS0\r\n"
+                                "COM3 = built-in TONO stand-in\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,41 +1,16 @@
-// Test support for the core tests: a piece of DORV777 run as the program on the scripted
-// PC (fresh module state, the screen initialised), the set-up record built byte by byte,
-// and the speaker's beeps.
+// Test support for the program's tests: the set-up record built byte by byte, and the
+// speaker's beeps.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
-#include "dorv777/program.h"
-#include "dorv777/reset_modules.h"
 #include "dorv777/station/config_block_data.h"
-#include "dorv777/station/mouse.h"
 #include "dorv777/station/settings.h"
-#include "screen/screen.h"
 #include "tests/harness/harness.h"
 
 namespace coretest {
-
-inline std::function<void()>& Body() {
-  static std::function<void()> body;
-  return body;
-}
-
-inline int RunBody() {
-  dorv::ResetAllModules();
-  screen::InitScreen();
-  dorv::InitMouse();
-  Body()();
-  return 0;
-}
-
-// Starts body as the program; it runs up to its first wait.
-inline void StartBody(harness::Pc& pc, std::function<void()> body) {
-  Body() = std::move(body);
-  pc.Start(&RunBody);
-}
 
 // Restores the in-memory configuration block a test changed (as CONFIGDO would have
 // changed the program file).

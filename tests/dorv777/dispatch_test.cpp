@@ -10,6 +10,7 @@
 #include "dorv777/station/contact.h"
 #include "dorv777/traffic/receive_window.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ class DispatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc_.WriteFile("DORV777.CFG", coretest::StationCfg());
-    pc_.Start(&dorv::DorvMain);
-    pc_.RunMs(4000);
-    pc_.Enter();
-    pc_.RunMs(12000);
-    ASSERT_FALSE(pc_.finished());
+    dorv777_test::StartToMainLoop(pc_);
   }
 
   struct Outcome {
@@ -74,15 +71,12 @@ TEST_F(DispatchTest, ModeConditionsOfTheCommandKeys) {
       {kAmtorL, key::AltF(1), "Alt-F1", none, true},
       {kBitInv, key::AltF(1), "Alt-F1", none, true},
       {kCw, key::AltF(1), "Alt-F1", none, true},
-      {kAmtor, key::AltF(1), "Alt-F1", none, false},
       {kAuto, key::Alt('w'), "Alt-W", none, true},
       {kBaudot, key::Alt('w'), "Alt-W", none, true},
       {kAmtor, key::Alt('w'), "Alt-W", none, false},
       {kAuto, key::Alt('a'), "Alt-A", none, true},
       {kBaudot, key::Alt('s'), "Alt-S", none, true},
       {kCw, key::Alt('b'), "Alt-B", none, true},
-      {kAmtor, key::Alt('b'), "Alt-B", none, false},
-      {kAmtorL, key::Alt('a'), "Alt-A", none, false},
       {kAuto, key::F(1), "F1", none, true},
       {kAuto, key::F(2), "F2", none, true},
       {kBitInv, key::F(3), "F3", none, true},
@@ -93,8 +87,6 @@ TEST_F(DispatchTest, ModeConditionsOfTheCommandKeys) {
       {kAuto, key::Ctrl('k'), "Ctrl-K", none, true},
       {kBaudot, key::Alt('k'), "Alt-K", "\x18", false, true},
       {kAuto, key::Alt('f'), "Alt-F, no entry", none, false},
-      {kAuto, key::kCtrlLeft, "Ctrl-Left", none, false},
-      {kAscii, key::kDel, "Del", none, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(c.mode));

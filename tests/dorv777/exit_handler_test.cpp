@@ -12,6 +12,7 @@
 #include "pc/rt/exit.h"
 #include "pc/rt/files.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(ExitHandlerTest, LastLineByExitCode) {
     static int code;
     code = c.code;
     Pc pc;
-    coretest::StartBody(pc, [] {
+    dorv777_test::StartBody(pc, [] {
       dorv::InstallExitHandler();
       pc::rt::Halt(code);
     });
@@ -68,7 +69,7 @@ TEST(ExitHandlerTest, PutsThePcBackAndHandsOnToTheEarlierExitProcedure) {
   running = &pc;
   seen = {};
   pc.WriteFile("HAM/USERDATA/DORV.LOG", "");
-  coretest::StartBody(pc, [] {
+  dorv777_test::StartBody(pc, [] {
     pc::rt::ExitProc() = &EarlierExitProc;
     dorv::InstallExitHandler();
     pc::rt::ChDir("C:\\HAM");

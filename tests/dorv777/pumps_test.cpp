@@ -12,6 +12,7 @@
 #include "pc/rt/console.h"
 #include "pc/rt/files.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ Wait wait;
 // After start_ms of the run (the clock starts at 12:00:00.00), a TimedWait of seconds.
 void StartTimedWait(Pc& pc, uint16_t start_ms, uint8_t seconds, uint8_t mode = dorv::kBaudot) {
   wait = {};
-  coretest::StartBody(pc, [=] {
+  dorv777_test::StartBody(pc, [=] {
     dorv::Settings().TonoMode = mode;
     pc::rt::Delay(start_ms);
     dorv::TimedWait(seconds);
@@ -128,7 +129,7 @@ TEST(IoErrorTest, ShowsThePendingErrorForTwoSecondsAndClearsIt) {
   struct {
     bool first = false, second = true, done = false;
   } result;
-  coretest::StartBody(pc, [&result] {
+  dorv777_test::StartBody(pc, [&result] {
     pc::rt::SetIOResult(152);
     result.first = dorv::ShowIoError();
     result.second = dorv::ShowIoError();

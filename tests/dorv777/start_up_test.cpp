@@ -7,6 +7,7 @@
 #include "dorv777/exit_handler.h"
 #include "pc/rt/exit.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
@@ -21,20 +22,6 @@ const std::string kAbortLine = "\r\n\a*** ERROR: DORV-777 Aborted \r\n";
 
 void WriteCfg(Pc& pc) {
   pc.WriteFile("DORV777.CFG", coretest::StationCfg());
-}
-
-// Runs the program through the sign-on (and with no set-up file the warning) into the
-// main loop.
-void StartToMainLoop(Pc& pc) {
-  pc.Start(&dorv::DorvMain);
-  pc.RunMs(kSignOnDone_ms);
-  pc.Enter();
-  pc.RunMs(kBeepDone_ms);
-  if (!pc.FileExists("DORV777.CFG")) {
-    pc.Key(harness::key::Char('c'));
-    pc.RunMs(kBeepDone_ms);
-  }
-  pc.RunMs(kStartUpDone_ms);
 }
 
 TEST(StartUpTest, SignOnWarningAndMainScreenInOrder) {
@@ -97,7 +84,7 @@ TEST(StartUpTest, SignOnWelcomesTheStationCallAndWaitsForAButtonRelease) {
 TEST(StartUpTest, AltQAndYEndsWithTheEndLineAndExitCodeZero) {
   Pc pc;
   WriteCfg(pc);
-  StartToMainLoop(pc);
+  dorv777_test::StartToMainLoop(pc);
   ASSERT_FALSE(pc.finished());
   pc.Alt('q');
   pc.RunMs(kBeepDone_ms);
@@ -111,7 +98,7 @@ TEST(StartUpTest, AltQAndYEndsWithTheEndLineAndExitCodeZero) {
 TEST(StartUpTest, EnterAloneInTheExitBoxKeepsRunning) {
   Pc pc;
   WriteCfg(pc);
-  StartToMainLoop(pc);
+  dorv777_test::StartToMainLoop(pc);
   std::vector<std::string> before;
   for (int row = 17; row <= 25; ++row) before.push_back(pc.Row(row));
   pc.Alt('x');
@@ -218,7 +205,7 @@ TEST(StartUpTest, MonochromeDisplayUsesTheBlackAndWhitePreset) {
     options.adapter = pc::Adapter::kMda;
     Pc pc(options);
     WriteCfg(pc);
-    StartToMainLoop(pc);
+    dorv777_test::StartToMainLoop(pc);
     const config::ConfigSettings& cfg = dorv::ConfigBlock.Settings;
     EXPECT_EQ(cfg.MainMenuBackground, config::BwScheme[1]);
     EXPECT_EQ(cfg.MessageForeground, config::BwScheme[6]);
@@ -227,7 +214,7 @@ TEST(StartUpTest, MonochromeDisplayUsesTheBlackAndWhitePreset) {
   }
   Pc pc;
   WriteCfg(pc);
-  StartToMainLoop(pc);
+  dorv777_test::StartToMainLoop(pc);
   EXPECT_EQ(dorv::ConfigBlock.Settings.MainMenuBackground, config::ColorScheme[1]);
   EXPECT_EQ(dorv::ConfigBlock.Settings.MessageForeground, config::ColorScheme[6]);
 }

@@ -4,8 +4,8 @@ program if needed and starts it against the built-in unit stand-in, in a fresh s
 directory: the sign-on screen, a key, the set-up warning, a key, the main screen, and
 Alt-Q Y ends it with the end line.
 
-Arguments: the build directory (unused: the script builds in the source tree's own
-build directory, as the README says) and optionally the source tree, by default the
+Arguments: the build directory under test, which the script is told to use in place of
+the source tree's own build directory, and optionally the source tree, by default the
 one this file is in.
 """
 import os
@@ -14,8 +14,8 @@ import sys
 
 import e2e
 
-# The script may have to build everything first.
-BUILD_DEADLINE_S = 900
+# The build is already there; the script only checks that it is up to date.
+BUILD_DEADLINE_S = 300
 
 
 def test(build_dir, source_dir):
@@ -23,6 +23,7 @@ def test(build_dir, source_dir):
     try:
         script = os.path.join(source_dir, "scripts", "run-dorv777")
         dorv.start(command=f"DORV_STATION={shlex.quote(dorv.station)} DORV_MOUSE=off "
+                   f"DORV_BUILD_DIR={shlex.quote(os.path.abspath(build_dir))} "
                    f"bash {shlex.quote(script)}")
         dorv.wait_text(e2e.SIGN_ON_PROMPT, timeout=BUILD_DEADLINE_S)
         e2e.check(" Version 8.07 " in dorv.pane.text(), "no version on the sign-on screen")

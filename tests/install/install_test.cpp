@@ -48,7 +48,8 @@ const std::string kKindPrompt = "      Enter (F or H):";
 const std::string kHardDrivePrompt = "What is the letter designator of your hard drive?";
 const std::string kDirectoryPrompt = "Enter the desired directory name:";
 const std::string kDiskPrompt = "Do you have a blank, formatted disk prepared (Y/N)?";
-const std::string kFloppyPrompt = "What is the letter designator of the drive containing the blank disk?";
+const std::string kFloppyPrompt =
+    "What is the letter designator of the drive containing the blank disk?";
 
 std::vector<std::string> Rows(const Pc& pc, int first0, int count) {
   std::vector<std::string> rows;
@@ -109,11 +110,11 @@ TEST(InstallTest, HardDriveInstallationWritesEveryLineAndLeavesTheUserInTheNewDi
 
   installtest::TypeKeys(pc, " h\rd\r");
   pc.RunMs(2000);
-  EXPECT_EQ(Rows(pc, 0, 16),
-            Join(kKindPage, {"      Enter (F or H): h", "", kHyphens79, kHardDrivePrompt + " d", "",
-                             kHyphens78,
-                             "A disk directory will be created to contain the DORV-777 files.",
-                             kDirectoryPrompt}));
+  EXPECT_EQ(
+      Rows(pc, 0, 16),
+      Join(kKindPage,
+           {"      Enter (F or H): h", "", kHyphens79, kHardDrivePrompt + " d", "", kHyphens78,
+            "A disk directory will be created to contain the DORV-777 files.", kDirectoryPrompt}));
   EXPECT_EQ(pc.cursor_row0(), 15);
   EXPECT_EQ(pc.cursor_col0(), 34) << "just behind the prompt";
   EXPECT_EQ(pc.Attr(0, 2), 0x07) << "only the title is in colour";
@@ -121,33 +122,35 @@ TEST(InstallTest, HardDriveInstallationWritesEveryLineAndLeavesTheUserInTheNewDi
   installtest::TypeKeys(pc, "station\\\r");
   ASSERT_TRUE(pc.RunToEnd());
   EXPECT_EQ(pc.exit_code(), 0);
-  EXPECT_EQ(LastLines(pc, 19), (std::vector<std::string>{
-                                   "A disk directory will be created to contain the DORV-777 files.",
-                                   kDirectoryPrompt + " station\\",
-                                   "",
-                                   kHyphens78,
-                                   "HARD DRIVE INSTALLATION ON D:\\STATION.....",
-                                   "",
-                                   "Making directory D:\\STATION.....",
-                                   "Making directory D:\\STATION\\USERDATA.....",
-                                   "Making directory D:\\STATION\\DOCUMENT.....",
-                                   "",
-                                   "Copying program file (DORV777.EXE).....",
-                                   "",
-                                   "Copying configuration utility (CONFIGDO.EXE).....",
-                                   "",
-                                   "Copying manual file (DORV777.DOC).....",
-                                   "",
-                                   "Copying typical AMTOR QSO documentation (AMTORQSO.DOC).....",
-                                   "",
-                                   "Installation complete.....",
-                               }));
+  EXPECT_EQ(LastLines(pc, 19),
+            (std::vector<std::string>{
+                "A disk directory will be created to contain the DORV-777 files.",
+                kDirectoryPrompt + " station\\",
+                "",
+                kHyphens78,
+                "HARD DRIVE INSTALLATION ON D:\\STATION.....",
+                "",
+                "Making directory D:\\STATION.....",
+                "Making directory D:\\STATION\\USERDATA.....",
+                "Making directory D:\\STATION\\DOCUMENT.....",
+                "",
+                "Copying program file (DORV777.EXE).....",
+                "",
+                "Copying configuration utility (CONFIGDO.EXE).....",
+                "",
+                "Copying manual file (DORV777.DOC).....",
+                "",
+                "Copying typical AMTOR QSO documentation (AMTORQSO.DOC).....",
+                "",
+                "Installation complete.....",
+            }));
   EXPECT_EQ(Bells(pc), 0);
 
   const std::string dir = pc.drive('D') + "/STATION";
   ExpectInstalled(dir, dir + "/DOCUMENT");
-  EXPECT_EQ(Tree(dir), (std::vector<std::string>{"CONFIGDO.EXE", "DOCUMENT", "DOCUMENT/AMTORQSO.DOC",
-                                                 "DOCUMENT/DORV777.DOC", "DORV777.EXE", "USERDATA"}));
+  EXPECT_EQ(Tree(dir),
+            (std::vector<std::string>{"CONFIGDO.EXE", "DOCUMENT", "DOCUMENT/AMTORQSO.DOC",
+                                      "DOCUMENT/DORV777.DOC", "DORV777.EXE", "USERDATA"}));
   EXPECT_EQ(pc::rt::GetDir(0), "D:\\STATION") << "the user is left in the new directory";
 }
 
@@ -158,35 +161,37 @@ TEST(InstallTest, FloppyInstallationCopiesIntoTheCurrentDirectoryOfTheDisk) {
   ASSERT_EQ(pc::dos::ChangeDirectory("A:\\DISK"), 0);
   RunInstall(pc, " F\ry\ra\r");
   EXPECT_EQ(pc.exit_code(), 0);
-  EXPECT_EQ(LastLines(pc, 24), (std::vector<std::string>{
-                                   "      Enter (F or H): F",
-                                   "",
-                                   kHyphens78,
-                                   "FLOPPY DRIVE INSTALLATION.....",
-                                   "",
-                                   "You MUST have a blank, FORMATTED floppy disk ready in order to complete",
-                                   "this installation.  If one is not ready, you will be returned to DOS",
-                                   "where you can prepare a disk using the FORMAT command.",
-                                   "",
-                                   kDiskPrompt + " y",
-                                   "",
-                                   kHyphens78,
-                                   kFloppyPrompt + " a",
-                                   "",
-                                   kHyphens78,
-                                   "Copying program file (DORV777.EXE).....",
-                                   "",
-                                   "Copying configuration utility (CONFIGDO.EXE).....",
-                                   "",
-                                   "Copying manual file (DORV777.DOC).....",
-                                   "",
-                                   "Copying typical AMTOR QSO documentation (AMTORQSO.DOC).....",
-                                   "",
-                                   "Installation complete.....",
-                               }));
+  EXPECT_EQ(LastLines(pc, 24),
+            (std::vector<std::string>{
+                "      Enter (F or H): F",
+                "",
+                kHyphens78,
+                "FLOPPY DRIVE INSTALLATION.....",
+                "",
+                "You MUST have a blank, FORMATTED floppy disk ready in order to complete",
+                "this installation.  If one is not ready, you will be returned to DOS",
+                "where you can prepare a disk using the FORMAT command.",
+                "",
+                kDiskPrompt + " y",
+                "",
+                kHyphens78,
+                kFloppyPrompt + " a",
+                "",
+                kHyphens78,
+                "Copying program file (DORV777.EXE).....",
+                "",
+                "Copying configuration utility (CONFIGDO.EXE).....",
+                "",
+                "Copying manual file (DORV777.DOC).....",
+                "",
+                "Copying typical AMTOR QSO documentation (AMTORQSO.DOC).....",
+                "",
+                "Installation complete.....",
+            }));
   ExpectInstalled(pc.drive('A') + "/DISK", pc.drive('A') + "/DISK");
-  EXPECT_EQ(Tree(pc.drive('A')), (std::vector<std::string>{"DISK", "DISK/AMTORQSO.DOC", "DISK/CONFIGDO.EXE",
-                                                           "DISK/DORV777.DOC", "DISK/DORV777.EXE"}))
+  EXPECT_EQ(Tree(pc.drive('A')),
+            (std::vector<std::string>{"DISK", "DISK/AMTORQSO.DOC", "DISK/CONFIGDO.EXE",
+                                      "DISK/DORV777.DOC", "DISK/DORV777.EXE"}))
       << "no directories on a floppy disk";
   EXPECT_EQ(pc::rt::GetDir(0), "C:\\") << "a floppy installation leaves the current drive";
 }
@@ -195,8 +200,11 @@ TEST(InstallTest, TheDirectoryNameIsCutToTwelveLosesOneBackslashAndIsUpperCase) 
   const struct {
     const char* typed;
     const char* directory;
-  } cases[] = {{"dorv\\", "DORV"}, {"abcdefghijklmno", "ABCDEFGHIJKL"}, {"abcdefghijk\\\\", "ABCDEFGHIJK"},
-               {"x\\\\", "X"}, {"Ham2\bm", "HAMM"}};
+  } cases[] = {{"dorv\\", "DORV"},
+               {"abcdefghijklmno", "ABCDEFGHIJKL"},
+               {"abcdefghijk\\\\", "ABCDEFGHIJK"},
+               {"x\\\\", "X"},
+               {"Ham2\bm", "HAMM"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     Pc pc(installtest::InstallOptions());
@@ -204,7 +212,8 @@ TEST(InstallTest, TheDirectoryNameIsCutToTwelveLosesOneBackslashAndIsUpperCase) 
     RunInstall(pc, std::string(" h\rd\r") + c.typed + "\r");
     EXPECT_EQ(pc.exit_code(), 0);
     EXPECT_EQ(LastLines(pc, 1), (std::vector<std::string>{"Installation complete....."}));
-    ExpectInstalled(pc.drive('D') + "/" + c.directory, pc.drive('D') + "/" + c.directory + "/DOCUMENT");
+    ExpectInstalled(pc.drive('D') + "/" + c.directory,
+                    pc.drive('D') + "/" + c.directory + "/DOCUMENT");
   }
 }
 
@@ -230,10 +239,17 @@ struct EndCase {
   std::string keys;
   std::vector<std::string> last_lines;
   int bells = 0;
-  enum class Setup { kPackage, kNoProgram, kNewerOnHardDrive, kNewerOnFloppy } setup = Setup::kPackage;
+  enum class Setup {
+    kPackage,
+    kNoProgram,
+    kNewerOnHardDrive,
+    kNewerOnFloppy
+  } setup = Setup::kPackage;
 };
 
-void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EndCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class InstallEndsTest : public ::testing::TestWithParam<EndCase> {};
 
@@ -274,24 +290,37 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"EmptyKind", " \r", Join({kKindPrompt}, kAbortLines)},
         EndCase{"CtrlCAtAQuestion", " \x03", Join({kKindPrompt}, kAbortLines)},
         EndCase{"CtrlZIsNotAnAnswer", " \x1a\r", Join({kKindPrompt}, kAbortLines), 1},
-        EndCase{"ExtendedKeysAreNotPartOfAnAnswer", std::string(" \0\r", 3), Join({kKindPrompt}, kAbortLines)},
+        EndCase{"ExtendedKeysAreNotPartOfAnAnswer", std::string(" \0\r", 3),
+                Join({kKindPrompt}, kAbortLines)},
         EndCase{"WrongAnswersBeepAndAskAgainInPlace",
-                " x\rhh\r" + std::string(300, 'h') + "\r\xe9\r\r", Join({kKindPrompt}, kAbortLines), 4},
+                " x\rhh\r" + std::string(300, 'h') + "\r\xe9\r\r", Join({kKindPrompt}, kAbortLines),
+                4},
         EndCase{"EmptyHardDrive", " h\r\r", Join({kHardDrivePrompt}, kAbortLines)},
         EndCase{"EmptyDirectory", " h\rd\r\r", Join({kDirectoryPrompt}, kAbortLines)},
-        EndCase{"LoneBackslashDirectory", " h\rd\r\\\r", Join({kDirectoryPrompt + " \\"}, kAbortLines)},
+        EndCase{"LoneBackslashDirectory", " h\rd\r\\\r",
+                Join({kDirectoryPrompt + " \\"}, kAbortLines)},
         EndCase{"NoBlankDisk", " f\rN\r", Join({kDiskPrompt + " N", ""}, kAbortLines)},
         EndCase{"EmptyDiskAnswer", " f\r\r", Join({kDiskPrompt}, kAbortLines)},
         EndCase{"EmptyFloppyDrive", " f\ry\r\r", Join({kFloppyPrompt}, kAbortLines)},
-        EndCase{"SameDriveForTheHardDrive", " h\rc\r", Join({kHardDrivePrompt + " c", ""}, kSameDriveLines), 1},
-        EndCase{"SameDriveForTheFloppy", " f\ry\rC\r", Join({kFloppyPrompt + " C", ""}, kSameDriveLines), 1},
-        EndCase{"NoProgramOnTheSourceDisk", " h\rd\rdorv\r",
-                {"HARD DRIVE INSTALLATION ON D:\\DORV.....", "", "Can't find DORV777.EXE on default drive"},
-                1, EndCase::Setup::kNoProgram},
-        EndCase{"NewerOnTheHardDriveByTwoSeconds", " h\rd\rdorv\r",
-                {"HARD DRIVE INSTALLATION ON D:\\DORV.....", "", kNewerLine}, 1,
+        EndCase{"SameDriveForTheHardDrive", " h\rc\r",
+                Join({kHardDrivePrompt + " c", ""}, kSameDriveLines), 1},
+        EndCase{"SameDriveForTheFloppy", " f\ry\rC\r",
+                Join({kFloppyPrompt + " C", ""}, kSameDriveLines), 1},
+        EndCase{"NoProgramOnTheSourceDisk",
+                " h\rd\rdorv\r",
+                {"HARD DRIVE INSTALLATION ON D:\\DORV.....", "",
+                 "Can't find DORV777.EXE on default drive"},
+                1,
+                EndCase::Setup::kNoProgram},
+        EndCase{"NewerOnTheHardDriveByTwoSeconds",
+                " h\rd\rdorv\r",
+                {"HARD DRIVE INSTALLATION ON D:\\DORV.....", "", kNewerLine},
+                1,
                 EndCase::Setup::kNewerOnHardDrive},
-        EndCase{"NewerOnTheFloppy", " f\ry\ra\r", {kFloppyPrompt + " a", "", kHyphens78, kNewerLine}, 1,
+        EndCase{"NewerOnTheFloppy",
+                " f\ry\ra\r",
+                {kFloppyPrompt + " a", "", kHyphens78, kNewerLine},
+                1,
                 EndCase::Setup::kNewerOnFloppy}),
     [](const auto& info) { return std::string(info.param.name); });
 

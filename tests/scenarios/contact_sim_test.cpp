@@ -9,6 +9,7 @@
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/traffic/receive_window.h"
+#include "tests/dorv777/program_under_test.h"
 #include "tests/scenarios/sim_pc.h"
 #include "tono/stations.h"
 
@@ -24,7 +25,7 @@ constexpr uint32_t kEarlyCqSeed = 30;
 TEST(ContactSimTest, CqCapturedReplySentUnderCtsEchoedAndAnswered) {
   SimPc sim({kEarlyCqSeed, false});
   sim.pc.WriteFile("DORV777.CFG", simtest::SetupFile(simtest::Station(dorv::kBaudot)));
-  simtest::StartToMainLoop(sim.pc);
+  dorv777_test::StartToMainLoop(sim.pc);
 
   const dorv::ContactState& rx = dorv::contact();
   ASSERT_TRUE(sim.pc.RunUntil([&] { return !rx.HisCall.empty(); }, 60 * kSecond_us, 100'000))
@@ -85,7 +86,7 @@ TEST(ContactSimTest, CqCapturedReplySentUnderCtsEchoedAndAnswered) {
 TEST(ContactSimTest, AmtorLinkShowsTheOwnEchoInTheOwnTextColour) {
   SimPc sim({kEarlyCqSeed, false});
   sim.pc.WriteFile("DORV777.CFG", simtest::SetupFile(simtest::Station(dorv::kAmtor)));
-  simtest::StartToMainLoop(sim.pc);
+  dorv777_test::StartToMainLoop(sim.pc);
 
   sim.pc.Ctrl('t');
   sim.pc.RunMs(200);

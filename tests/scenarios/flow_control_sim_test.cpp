@@ -7,6 +7,7 @@
 
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "tests/dorv777/program_under_test.h"
 #include "tests/scenarios/sim_pc.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::string WithoutLineEnds(const std::string& text) {
 TEST(FlowControlSimTest, FullUnitStopsThePumpTypingGoesOnAndNothingIsLost) {
   SimPc sim({1, true});
   sim.pc.WriteFile("DORV777.CFG", simtest::SetupFile(simtest::Station(dorv::kBaudot)));
-  simtest::StartToMainLoop(sim.pc);
+  dorv777_test::StartToMainLoop(sim.pc);
   const std::size_t start = sim.tap.handed().size();
 
   sim.pc.F(2);

@@ -95,19 +95,6 @@ inline dorv::StationSettings Station(uint8_t mode) {
   return s;
 }
 
-// Start-up through the sign-on and the unit's initialisation into the main loop.
-inline void StartToMainLoop(harness::Pc& pc) {
-  pc.Start(&dorv::DorvMain);
-  pc.RunMs(4000);  // the sign-on's title is drawn after about 3.1 s
-  pc.Enter();
-  ASSERT_TRUE(
-      pc.RunUntil([&] { return pc.ScreenContains("WAIT FOR INITIALIZATION"); }, 2 * kSecond_us));
-  ASSERT_TRUE(
-      pc.RunUntil([&] { return !pc.ScreenContains("WAIT FOR INITIALIZATION"); }, 15 * kSecond_us));
-  pc.RunMs(100);
-  ASSERT_FALSE(pc.finished());
-}
-
 // Rows 2-15 of the screen (the receive window), columns 2-79 as code page 437 bytes,
 // trailing blanks dropped.
 inline std::vector<std::string> ReceiveWindowRows(const harness::Pc& pc) {

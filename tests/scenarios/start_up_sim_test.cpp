@@ -7,6 +7,7 @@
 
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/config_block_data.h"
+#include "tests/dorv777/program_under_test.h"
 #include "tests/scenarios/sim_pc.h"
 #include "tono/status_text.h"
 
@@ -41,7 +42,7 @@ TEST(StartUpSimTest, TheUnitTakesTheSavedAmtorSettingsAndItsAnswerShows) {
   saved.AntiNoise = true;
   saved.UsOnSpace = true;
   sim.pc.WriteFile("DORV777.CFG", simtest::SetupFile(saved));
-  simtest::StartToMainLoop(sim.pc);
+  dorv777_test::StartToMainLoop(sim.pc);
 
   const tono::UnitSettings& unit = sim.unit.settings();
   EXPECT_EQ(unit.mode, tono::UnitMode::kAmtor);

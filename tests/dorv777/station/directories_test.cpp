@@ -7,6 +7,7 @@
 
 #include "pc/rt/files.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void SettleDirectories(Pc& pc, std::string start_dir) {
   dirs = {};
   static std::string from;
   from = std::move(start_dir);
-  coretest::StartBody(pc, [] {
+  dorv777_test::StartBody(pc, [] {
     if (!from.empty()) pc::rt::ChDir(from);
     dorv::FindStartAndDataDirs();
     dorv::ResetDirectories();

@@ -10,6 +10,7 @@
 #include "dorv777/station/directories.h"
 #include "pc/rt/files.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ Loaded loaded;
 void LoadThen(
     Pc& pc, std::function<void()> more = [] {}) {
   loaded = {};
-  coretest::StartBody(pc, [more] {
+  dorv777_test::StartBody(pc, [more] {
     dorv::FindStartAndDataDirs();
     dorv::ResetDirectories();
     dorv::LoadSetup();
@@ -102,7 +103,7 @@ TEST(SettingsTest, SaveGoesToTheStartDirectoryAfterADirectoryChange) {
   pc.WriteFile("STATION/USERDATA/DORV.LOG", "");
   pc.WriteFile("ELSEWHERE/README", "");
   loaded = {};
-  coretest::StartBody(pc, [] {
+  dorv777_test::StartBody(pc, [] {
     pc::rt::ChDir("C:\\STATION");
     dorv::FindStartAndDataDirs();
     dorv::ResetDirectories();  // USERDATA is now current
@@ -123,7 +124,7 @@ TEST(SettingsTest, SaveErrorIsShownAndTheSettingsStay) {
   Pc pc;
   pc.WriteFile("DORV777.CFG/blocked", "");  // a directory where the file should be
   loaded = {};
-  coretest::StartBody(pc, [] {
+  dorv777_test::StartBody(pc, [] {
     dorv::FindStartAndDataDirs();
     dorv::ResetDirectories();
     dorv::LoadSetup();
@@ -263,7 +264,7 @@ TEST(SettingsTest, WarningsForSettingsNotSet) {
     SCOPED_TRACE(c.message);
     current = &c;
     Pc pc;
-    coretest::StartBody(pc, [] {
+    dorv777_test::StartBody(pc, [] {
       shown_when_empty = current->warn();
       current->set(dorv::Settings());
       shown_when_set = current->warn();

@@ -7,6 +7,7 @@
 
 #include "pc/rt/console.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST(UtcClockTest, ShowClockDrawsUtcAtTheEndOfTheStatusRow) {
   options.start_time = {1990, 12, 31, 1, 23, 30, 15, 0};
   harness::Pc pc(options);
   bool done = false;
-  coretest::StartBody(pc, [&done] {
+  dorv777_test::StartBody(pc, [&done] {
     dorv::Settings().UtcOffset = int16_t{5};
     dorv::ShowClock(false);
     done = true;

@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "dorv777/link/tono_commands.h"
+#include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/menu_state.h"
+#include "dorv777/station/settings.h"
 #include "pc/rt/console.h"
-#include "tests/dorv777/ui/ui_program.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
 class StatusLineTest : public ::testing::Test {
  protected:
   StatusLineTest() {
-    ui_test::ResetUiState();
+    dorv777_test::ResetEveryModule();
     screen::InitScreen();
   }
   // Raw characters of the status row, screen columns from..from+length-1.
@@ -106,14 +109,12 @@ TEST_F(StatusLineTest, InitStatusRowClearsTheRowDrawsTheClockAndResetsTheMenus) 
   pc::rt::Write(std::string(80, 'x').substr(0, 79));
   dorv::menu_state().MenuIndex = 5;
   dorv::menu_state().MenuItem[3] = 4;
+  dorv::Settings().UtcOffset = int16_t{3};  // the harness's PC starts at 12:00:00 local
   dorv::InitStatusRow();
   EXPECT_EQ(Status(1, 1), "x");
   EXPECT_EQ(Status(2, 2), " T");
   EXPECT_EQ(Status(70, 1), " ");
-  const std::string clock = Status(71, 9);
-  EXPECT_EQ(clock.size(), 9u);
-  EXPECT_EQ(clock[2], ':') << clock;
-  EXPECT_EQ(clock[5], ':') << clock;
+  EXPECT_EQ(Status(71, 9), "15:00:00 ") << "the clock in UTC";
   EXPECT_EQ(dorv::menu_state().MenuIndex, 0);
   EXPECT_EQ(dorv::menu_state().MenuItem[3], 1);
 }

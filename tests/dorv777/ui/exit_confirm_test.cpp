@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "dorv777/station/config_block_data.h"
 #include "dorv777/station/menu_state.h"
 #include "dorv777/station/program_flags.h"
 #include "pc/rt/console.h"
-#include "tests/dorv777/ui/ui_program.h"
+#include "tests/dorv777/program_under_test.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ Outcome outcome;
 
 void StartConfirm(harness::Pc& pc) {
   outcome = {};
-  ui_test::StartBody(pc, [] {
+  dorv777_test::StartBody(pc, [] {
     for (uint8_t row = 1; row <= 24; ++row) {
       pc::rt::GotoXY(1, row);
       pc::rt::Write(std::string(79, static_cast<char>('a' + row % 26)));

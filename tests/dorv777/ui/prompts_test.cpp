@@ -1,13 +1,15 @@
-// The message line, the line editor and the Yes/No question on row 25.
+// The line editor and the Yes/No question on row 25.
 #include "dorv777/ui/prompts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "dorv777/station/config_block_data.h"
 #include "dorv777/station/message_line.h"
 #include "pc/rt/console.h"
-#include "tests/dorv777/ui/ui_program.h"
+#include "tests/dorv777/program_under_test.h"
+#include "tests/dorv777/station/bottom_row.h"
 
 namespace {
 
@@ -15,68 +17,10 @@ using harness::key::Char;
 
 constexpr uint8_t kBlink = 0x80;
 
-class MessagesTest : public ::testing::Test {
+class PromptsTest : public ::testing::Test {
  protected:
   harness::Pc pc_;
 };
-
-// A recognisable bottom row: the frame's edge with a mark at each end.
-void DrawBottomRow() {
-  screen::PushWindow(1, 24, 80, 25);
-  pc::rt::GotoXY(1, 2);
-  pc::rt::Write("<");
-  dorv::RedrawBottomEdge();
-  pc::rt::GotoXY(79, 2);
-  pc::rt::Write(">");
-  screen::PopWindow();
-}
-
-TEST_F(MessagesTest, MessageIsCentredOnRow25AndHideMessagePutsTheRowBack) {
-  ui_test::ResetUiState();
-  screen::InitScreen();
-  DrawBottomRow();
-  const std::string before = pc_.Row(25);
-  const std::string text(30, 'M');
-
-  dorv::ShowMessage(text);
-  // Column 39 - 30 div 2 = 24: a blank, the text, a blank; the edge around them stays.
-  const std::string row = pc_.ScreenBytes().substr(24 * 80, 80);
-  EXPECT_EQ(row.substr(22, 34), "\xCD " + text + " \xCD") << pc_.Row(25);
-  const config::ConfigSettings& cfg = dorv::ConfigBlock.Settings;
-  EXPECT_EQ(pc_.Attr(30, 24), cfg.OverallBackground << 4 | cfg.MessageForeground);
-  EXPECT_EQ(screen::screen_state().RowSaveIndex, 2) << "the row stays saved until HideMessage";
-  EXPECT_EQ(screen::screen_state().CursorIndex, 2);
-  EXPECT_EQ(screen::screen_state().WindowIndex, 2);
-
-  dorv::HideMessage();
-  EXPECT_EQ(pc_.Row(25), before);
-  EXPECT_EQ(screen::screen_state().RowSaveIndex, 1);
-}
-
-TEST_F(MessagesTest, OverlongMessageStaysOnItsRowWithoutScrolling) {
-  ui_test::ResetUiState();
-  screen::InitScreen();
-  pc::rt::GotoXY(1, 24);
-  pc::rt::Write("row 24");
-  dorv::ShowMessage(std::string(80, 'L'));
-  EXPECT_EQ(pc_.Row(24).substr(0, 6), "row 24");
-  // Cut to 77 characters: a blank at column 1, the text up to column 78, a blank at 79.
-  EXPECT_EQ(pc_.Row(25), " " + std::string(77, 'L') + "  ");
-  dorv::HideMessage();
-}
-
-TEST_F(MessagesTest, BottomEdgeIsTheFrameBarInItsColours) {
-  ui_test::ResetUiState();
-  screen::InitScreen();
-  dorv::RedrawBottomEdge();
-  std::string bar;
-  for (int i = 0; i < 78; ++i) bar += "═";
-  EXPECT_EQ(pc_.Row(25), " " + bar + " ");
-  const config::ConfigSettings& cfg = dorv::ConfigBlock.Settings;
-  EXPECT_EQ(pc_.Attr(1, 24), cfg.OverallBackground << 4 | cfg.MainMenuBackground);
-}
-
-// --- EditLine
 
 struct EditResult {
   pc::rt::PString<16> text;
@@ -89,7 +33,7 @@ EditResult edit;
 void StartEditor(harness::Pc& pc, std::string_view initial) {
   edit = {};
   edit.text = initial;
-  ui_test::StartBody(pc, [] {
+  dorv777_test::StartBody(pc, [] {
     screen::PushWindow(1, 24, 80, 25);
     pc::rt::GotoXY(43, 2);
     dorv::EditLine(edit.text, 16, edit.chosen);
@@ -101,7 +45,7 @@ std::string Field(harness::Pc& pc) {
   return pc.Row(25).substr(42, 18);
 }
 
-TEST_F(MessagesTest, EditLineUpperCasesAndStopsAtTheMaximumLength) {
+TEST_F(PromptsTest, EditLineUpperCasesAndStopsAtTheMaximumLength) {
   StartEditor(pc_, "ab");
   EXPECT_EQ(Field(pc_), "ab                ") << "the old text is shown as it is";
   EXPECT_TRUE(pc_.cursor_visible());
@@ -117,7 +61,7 @@ TEST_F(MessagesTest, EditLineUpperCasesAndStopsAtTheMaximumLength) {
   EXPECT_TRUE(pc_.tones().empty()) << "the extra characters are ignored silently";
 }
 
-TEST_F(MessagesTest, EditLineBackspaceAndDelEraseFromTheEnd) {
+TEST_F(PromptsTest, EditLineBackspaceAndDelEraseFromTheEnd) {
   StartEditor(pc_, "");
   pc_.Backspace();  // on an empty field: nothing
   pc_.Type("k1");
@@ -137,7 +81,7 @@ TEST_F(MessagesTest, EditLineBackspaceAndDelEraseFromTheEnd) {
   EXPECT_TRUE(pc_.tones().empty());
 }
 
-TEST_F(MessagesTest, EditLineEscKeepsTheOldValue) {
+TEST_F(PromptsTest, EditLineEscKeepsTheOldValue) {
   StartEditor(pc_, "OLD");
   pc_.Del();
   pc_.Type("new");
@@ -149,7 +93,7 @@ TEST_F(MessagesTest, EditLineEscKeepsTheOldValue) {
   EXPECT_EQ(screen::screen_state().CursorIndex, 2) << "the normal cursor was popped";
 }
 
-TEST_F(MessagesTest, EditLineTakesMouseClicks) {
+TEST_F(PromptsTest, EditLineTakesMouseClicks) {
   StartEditor(pc_, "");
   pc_.Type("a");
   pc_.RunMs(20);
@@ -162,10 +106,10 @@ TEST_F(MessagesTest, EditLineTakesMouseClicks) {
   EXPECT_EQ(edit.text.view(), "A");
 }
 
-TEST_F(MessagesTest, EditLineNeverGrowsPastTheRoomOfTheText) {
+TEST_F(PromptsTest, EditLineNeverGrowsPastTheRoomOfTheText) {
   static pc::rt::PString<4> small("AB");
   static bool chosen = false;
-  ui_test::StartBody(pc_, [] { dorv::EditLine(small, 10, chosen); });
+  dorv777_test::StartBody(pc_, [] { dorv::EditLine(small, 10, chosen); });
   pc_.Type("cdefg");
   pc_.Enter();
   pc_.RunMs(50);
@@ -181,14 +125,14 @@ bool asked = false;
 void StartQuestion(harness::Pc& pc, bool default_yes, bool allow_f2 = false) {
   answer = 0;
   asked = false;
-  ui_test::StartBody(pc, [default_yes, allow_f2] {
-    DrawBottomRow();
+  dorv777_test::StartBody(pc, [default_yes, allow_f2] {
+    bottom_row::DrawMarked();
     answer = dorv::AskYesNo(default_yes, allow_f2, "Save Set Up");
     asked = true;
   });
 }
 
-TEST_F(MessagesTest, QuestionShowsTheDefaultMarkedAndLeftEnterAnswersYes) {
+TEST_F(PromptsTest, QuestionShowsTheDefaultMarkedAndLeftEnterAnswersYes) {
   StartQuestion(pc_, false);
   // Column 36 - 11 div 2 = 31: a blank, the question and " (Y/N)? ".
   EXPECT_EQ(pc_.ScreenBytes().substr(24 * 80 + 30, 20), " Save Set Up (Y/N)? ");
@@ -239,7 +183,7 @@ TEST(AskYesNoTest, AnswersAtOnceOrWithEsc) {
   }
 }
 
-TEST_F(MessagesTest, QuestionBeepsAtOtherKeysAndKeepsAsking) {
+TEST_F(PromptsTest, QuestionBeepsAtOtherKeysAndKeepsAsking) {
   StartQuestion(pc_, false);
   pc_.Type("x");
   pc_.RunMs(500);
