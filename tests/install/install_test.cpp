@@ -304,6 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"EmptyFloppyDrive", " f\ry\r\r", Join({kFloppyPrompt}, kAbortLines)},
         EndCase{"SameDriveForTheHardDrive", " h\rc\r",
                 Join({kHardDrivePrompt + " c", ""}, kSameDriveLines), 1},
+        // At the bottom of the screen, where an echo that wrapped would scroll the prompt.
+        EndCase{"LongWrongAnswerAtTheBottomRow", " f\ry\r" + std::string(300, 'z') + "\rc\r",
+                Join({kFloppyPrompt + " c", ""}, kSameDriveLines), 2},
         EndCase{"SameDriveForTheFloppy", " f\ry\rC\r",
                 Join({kFloppyPrompt + " C", ""}, kSameDriveLines), 1},
         EndCase{"NoProgramOnTheSourceDisk",
