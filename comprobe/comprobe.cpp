@@ -3,7 +3,7 @@
 #include <string>
 
 #include "comprobe/uart_probe.h"
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 #include "pc/rt/files.h"
 
 namespace comprobe {

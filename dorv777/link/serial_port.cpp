@@ -6,7 +6,7 @@
 #include "dorv777/station/settings.h"
 #include "pc/bios/bios.h"
 #include "pc/bios/regs.h"
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 #include "pc/hw/uart.h"
 #include "pc/rt/console.h"
 #include "pc/rt/exit.h"

@@ -8,7 +8,8 @@
 #include <array>
 #include <string>
 
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
+#include "pc/board/devices.h"
 #include "pc/hw/uart.h"
 #include "tests/harness/harness.h"
 
