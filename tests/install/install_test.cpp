@@ -1,16 +1,16 @@
 // INSTALL from start to end on the scripted PC: both kinds of installation with their
 // exact lines and the files they leave, and every way the installation ends early.
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "pc/dos/dos.h"
+#include "pc/dos/drive.h"
 #include "pc/rt/files.h"
+#include "tests/harness/scripted_drive.h"
 #include "tests/install/install_test_support.h"
 
 namespace {
@@ -383,34 +383,90 @@ TEST(InstallTest, ATargetThatIsAFileFailsEveryCopyAndEndsWithTheError) {
   EXPECT_EQ(HostBytes(pc.drive('D') + "/DORV"), "a file");
 }
 
-// A target disk that fills up: the file cut short is deleted and nothing after it copied.
-// The disk is a file-size limit on this process, which the host reports as a full disk.
-TEST(InstallTest, AFullDiskDeletesThePartialCopyAndAborts) {
+// Drives that fail on cue: each fault as INSTALL meets it, and what it leaves behind.
+struct DriveFaultCase {
+  const char* name;
+  char drive;  // the scripted one
+  std::function<void(harness::ScriptedDrive&)> fault;
+  std::string keys;
+  std::vector<std::string> last_lines;
+  int bells;
+  const char* target;  // host directory under the target drive
+  std::vector<std::string> left;
+};
+
+void PrintTo(const DriveFaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class InstallDriveFaultTest : public ::testing::TestWithParam<DriveFaultCase> {};
+
+TEST_P(InstallDriveFaultTest, EndsAsTheFailureTableSays) {
+  const DriveFaultCase& c = GetParam();
   Pc pc(installtest::InstallOptions());
   installtest::PutPackage(pc);
-  const std::string dir = pc.drive('D') + "/DORV";
-  struct rlimit before {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = before;
-  small.rlim_cur = 50000;  // less than DORV777.EXE's 70001 bytes
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  pc.Start(&install::InstallMain);
-  installtest::TypeKeys(pc, " h\rd\rdorv\r");
-  const bool ended = pc.RunToEnd();
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, old_handler);
-  ASSERT_TRUE(ended);
+  harness::ScriptedDrive drive(pc.drive(c.drive));
+  pc::dos::MountDrive(static_cast<uint8_t>(c.drive - 'A'), &drive);
+  c.fault(drive);
+  RunInstall(pc, c.keys);
   EXPECT_EQ(pc.exit_code(), 0);
-  EXPECT_EQ(LastLines(pc, 4), (std::vector<std::string>{
-                                  "Copying program file (DORV777.EXE).....",
-                                  "--- Not enough room on disk for D:\\DORV\\DORV777.EXE ---",
-                                  "",
-                                  "Installation aborted.....",
-                              }));
-  EXPECT_EQ(Bells(pc), 1);
-  EXPECT_EQ(Tree(dir), (std::vector<std::string>{"DOCUMENT", "USERDATA"}))
-      << "the partial program deleted, nothing copied after it";
+  EXPECT_EQ(LastLines(pc, static_cast<int>(c.last_lines.size())), c.last_lines) << pc.ScreenText();
+  EXPECT_EQ(Bells(pc), c.bells);
+  EXPECT_EQ(Tree(pc.drive(c.target[0]) + (c.target + 1)), c.left);
 }
+
+const std::vector<std::string> kFloppyCopyFailed = {
+    "Copying program file (DORV777.EXE).....",
+    "--- COPY FAILED ---",
+    "",
+    "Copying configuration utility (CONFIGDO.EXE).....",
+    "--- COPY FAILED ---",
+    "",
+    "Copying manual file (DORV777.DOC).....",
+    "--- COPY FAILED ---",
+    "",
+    "Copying typical AMTOR QSO documentation (AMTORQSO.DOC).....",
+    "--- COPY FAILED ---",
+    "",
+    "Installation complete.....",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InstallDriveFaultTest,
+    ::testing::Values(
+        // The file cut short is deleted; the one before it stays, none after it is copied.
+        DriveFaultCase{"FullDisk",
+                       'D',
+                       [](harness::ScriptedDrive& d) { d.FillAfter(70001 + 5000); },
+                       " h\rd\rdorv\r",
+                       {"Copying configuration utility (CONFIGDO.EXE).....",
+                        "--- Not enough room on disk for D:\\DORV\\CONFIGDO.EXE ---", "",
+                        "Installation aborted....."},
+                       1,
+                       "D/DORV",
+                       {"DOCUMENT", "DORV777.EXE", "USERDATA"}},
+        DriveFaultCase{"WriteProtectedFloppy",
+                       'A',
+                       [](harness::ScriptedDrive& d) { d.WriteProtect(true); },
+                       " f\ry\ra\r",
+                       kFloppyCopyFailed,
+                       4,
+                       "A",
+                       {}},
+        // Listed on the disk, so the version check finds it, but gone when opened.
+        DriveFaultCase{"SourceFileVanishes",
+                       'C',
+                       [](harness::ScriptedDrive& d) { d.Vanish("DORV777.EXE"); },
+                       " h\rd\rdorv\r",
+                       {"Copying program file (DORV777.EXE).....", "--- COPY FAILED ---", "",
+                        "Copying configuration utility (CONFIGDO.EXE).....", "",
+                        "Copying manual file (DORV777.DOC).....", "",
+                        "Copying typical AMTOR QSO documentation (AMTORQSO.DOC).....", "",
+                        "Installation complete....."},
+                       1,
+                       "D/DORV",
+                       {"CONFIGDO.EXE", "DOCUMENT", "DOCUMENT/AMTORQSO.DOC", "DOCUMENT/DORV777.DOC",
+                        "USERDATA"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
