@@ -3,8 +3,9 @@
 distribution disk, drive C:) with a fresh directory as drive D:, answered H, D and a
 directory name in a real terminal. Every file of the distribution lands where it
 belongs with its bytes, date and execute permission, the screen's text stays behind
-when INSTALL ends, and DORV777 then starts from the installed directory (its stand-in
-on COM1) and ends normally. COMPROBE, run the same way, names the stand-in's port.
+when INSTALL ends, DORV777 then starts from the installed directory (its stand-in on
+COM1) and ends normally, and CONFIGDO there finds the installed DORV777.EXE. COMPROBE
+names the stand-in's port.
 """
 import os
 import shlex
@@ -60,10 +61,7 @@ def test(build_dir):
         source = os.path.join(dist, name)
         copied = os.path.join(target, sub, name)
         line = left.index(COPY_LINES[name])
-        if not os.path.exists(source):
-            # Not built in this tree: INSTALL says so and goes on.
-            e2e.check(left[line + 1] == "--- COPY FAILED ---", f"{name}: no COPY FAILED line")
-            continue
+        e2e.check(left[line + 1] == "", f"{name}: {left[line + 1]!r} after its copy line")
         e2e.check(os.path.isfile(copied), f"{copied} not installed")
         e2e.check(read(copied) == read(source), f"{copied} differs from {source}")
         e2e.check(int(os.stat(copied).st_mtime) // 2 == int(os.stat(source).st_mtime) // 2,
@@ -84,6 +82,22 @@ def test(build_dir):
         dorv.check_terminal_restored()
     finally:
         dorv.pane.close()
+
+    # CONFIGDO finds the installed DORV777.EXE beside it and reads its settings.
+    config = e2e.Dorv(build_dir, "installed-configdo", "none")
+    config.station = target
+    try:
+        config.start(command=shlex.quote(os.path.join(target, "CONFIGDO.EXE")))
+        config.wait_text("DORV-777  CONFIGURATION")
+        e2e.wait_until(lambda: config.pane.at(46, 5, 5) == "Black", "the installed settings",
+                       detail=config.pane.dump)
+        config.pane.keys("Escape")
+        code, left = config.wait_exit()
+        e2e.check(code == 0, f"the installed CONFIGDO ended with {code}\n" + config.pane.dump())
+        e2e.check(any("<<< End of DORV Configuration >>>" in line for line in left),
+                  "no end line\n" + config.pane.dump())
+    finally:
+        config.pane.close()
 
     # COMPROBE leaves its lines on the terminal.
     probe = e2e.Dorv(build_dir, "comprobe", "sim")
