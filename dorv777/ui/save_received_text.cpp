@@ -100,10 +100,6 @@ void SaveReceivedText() {
   const pc::rt::PString<kFileNameLength> name = SaveFileName();
   if (name.empty()) return;
   screen::PushCursor(screen::CursorCode::kHidden);
-  pc::rt::Text& file = TransferFile();
-  file.Assign(name.view());
-
-  bool message_shown = false;
   // A name DOS would refuse is reported as DOS reports it.
   if (!IsDosPathName(name.view())) {
     pc::rt::SetIOResult(pc::dos::kErrPathNotFound);
@@ -111,6 +107,10 @@ void SaveReceivedText() {
     screen::PopCursor();
     return;
   }
+  pc::rt::Text& file = TransferFile();
+  file.Assign(name.view());
+
+  bool message_shown = false;
   const Existing existing = TestExisting(file);
   bool go_on = existing != Existing::kFailed;
   if (existing == Existing::kYes) {
