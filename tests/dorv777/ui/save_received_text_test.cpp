@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -48,6 +53,40 @@ void SavingProgram() {
     }
   }
 }
+
+// A directory nobody may write in while it lives: without write permission, and for
+// root, who writes anyway, also immutable where the file system allows it.
+class ReadOnlyDirectory {
+ public:
+  explicit ReadOnlyDirectory(std::string path) : path_(std::move(path)) {
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    if (geteuid() == 0) SetImmutable(true);
+  }
+  ~ReadOnlyDirectory() {
+    if (immutable_) SetImmutable(false);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+  ReadOnlyDirectory(const ReadOnlyDirectory&) = delete;
+  ReadOnlyDirectory& operator=(const ReadOnlyDirectory&) = delete;
+  // Whether a file really cannot be made there.
+  bool holds() const { return geteuid() != 0 || immutable_; }
+
+ private:
+  void SetImmutable(bool on) {
+    const int fd = open(path_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      if (ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0) immutable_ = on;
+    }
+    close(fd);
+  }
+  std::string path_;
+  bool immutable_ = false;
+};
 
 class SaveTest : public ::testing::Test {
  protected:
@@ -198,6 +237,26 @@ TEST_F(SaveTest, AFullDiskLeavesTheOldFileAsItWas) {
   EXPECT_EQ(pc_.ReadFile(kDefaultFile), "OLD TEXT");
   EXPECT_FALSE(std::filesystem::is_symlink(scratch)) << "the scratch file is taken away";
   EXPECT_FALSE(pc_.ScreenContains("Disk full"));
+}
+
+TEST_F(SaveTest, AReadOnlyDirectoryIsReportedAndTheOldFileStays) {
+  pc_.WriteFile(kDefaultFile, "OLD TEXT");
+  Receive("NEW TEXT\n");
+  ReadOnlyDirectory read_only(pc_.drive_c() + "/USERDATA");
+  if (!read_only.holds()) GTEST_SKIP() << "this file system lets root write anywhere";
+  // A new file there, and the existing one replaced after Y.
+  Press({key::F(10), key::kDel});
+  for (const char c : std::string_view("C:\\USERDATA\\NEW.TXT")) Press({key::Char(c)});
+  Press({key::kEnter});
+  ASSERT_TRUE(pc_.RunUntil([&] { return pc_.ScreenContains("File access denied"); }, 2'000'000));
+  pc_.RunMs(3000);
+  Press({key::F(10), key::kDel});
+  for (const char c : std::string_view("C:\\USERDATA\\ZUDORER.IZI")) Press({key::Char(c)});
+  Press({key::kEnter, key::Char('y')});
+  ASSERT_TRUE(pc_.RunUntil([&] { return pc_.ScreenContains("File access denied"); }, 2'000'000));
+  pc_.RunMs(3000);
+  EXPECT_FALSE(pc_.FileExists("USERDATA/NEW.TXT"));
+  EXPECT_EQ(pc_.ReadFile(kDefaultFile), "OLD TEXT");
 }
 
 TEST_F(SaveTest, ADirectoryAsTheNameIsReported) {
