@@ -107,4 +107,24 @@ TEST_F(HelpTest, AKeyThePageListsClosesTheBoxAndIsCarriedOut) {
   }
 }
 
+TEST_F(HelpTest, WithTheMouseARightClickClosesAndALeftClickBeeps) {
+  OpenHelp(dorv::kAscii);
+  auto click = [&](uint16_t buttons) {
+    const std::size_t from = pc_.tones().size();
+    pc_.MouseButtons(buttons);
+    pc_.RunMs(50);
+    pc_.MouseButtons(0);
+    pc_.RunMs(300);
+    return coretest::ErrorBeepsSince(pc_, from);
+  };
+  pc_.MouseMove(0, -200);  // a movement: an arrow, ignored
+  pc_.RunMs(300);
+  EXPECT_TRUE(BoxOpen());
+  EXPECT_EQ(click(1), 1) << "the left button is Enter, on no page";
+  EXPECT_TRUE(BoxOpen());
+  EXPECT_EQ(click(2), 0);
+  EXPECT_FALSE(BoxOpen()) << "the right button is Esc";
+  EXPECT_EQ(pc_.line().SentBytes(), "");
+}
+
 }  // namespace
