@@ -290,6 +290,15 @@ TEST_F(SaveTest, ANameWithCharactersDosRefusesIsReported) {
   EXPECT_FALSE(pc_.FileExists("A|B.TXT"));
 }
 
+TEST_F(SaveTest, EscInTheFileNameFieldKeepsTheNameAndSavesNothing) {
+  Receive("TEXT\n");
+  Press({key::F(10), key::kBackspace, key::Char('x'), key::kEsc});
+  pc_.RunMs(1000);
+  EXPECT_EQ(dorv::SaveFileName().view(), "C:\\USERDATA\\ZUDORER.IZI");
+  EXPECT_FALSE(pc_.FileExists(kDefaultFile));
+  EXPECT_EQ(pc_.Row(25).find("Enter Filename"), std::string::npos) << "the frame's edge is back";
+}
+
 TEST_F(SaveTest, ANameOf54CharactersIsTheLongestTheFieldTakes) {
   Receive("TEXT\n");
   const std::string name = "C:\\USERDATA\\" + std::string(42, 'N');  // 54 characters
