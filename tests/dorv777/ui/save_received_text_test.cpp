@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dorv777/dispatch.h"
@@ -22,9 +24,11 @@
 #include "dorv777/station/waiting.h"
 #include "dorv777/traffic/browse.h"
 #include "dorv777/ui/filename_field.h"
+#include "pc/dos/drive.h"
 #include "screen/key_codes.h"
 #include "tests/dorv777/core_test_support.h"
 #include "tests/dorv777/program_under_test.h"
+#include "tests/harness/scripted_drive.h"
 
 namespace {
 
@@ -307,5 +311,66 @@ TEST_F(SaveTest, ANameOf54CharactersIsTheLongestTheFieldTakes) {
   EXPECT_EQ(pc_.ReadFile("USERDATA/" + std::string(42, 'N')), "TEXT\r\n\x1a");
   EXPECT_EQ(dorv::SaveFileName().view(), name);
 }
+
+// Drive faults on drive A:, where the file is saved; what the user sees and what is
+// left on the disk.
+struct DriveFaultCase {
+  const char* name;
+  void (*fault)(harness::ScriptedDrive&);
+  bool existing;  // SAVE.TXT is there before, and the user agrees to replace it
+  const char* message;
+  std::string left;  // SAVE.TXT afterwards
+};
+
+class SaveDriveFaultTest : public ::testing::TestWithParam<DriveFaultCase> {};
+
+TEST_P(SaveDriveFaultTest, IsReportedAndLeavesWhatTheTableSays) {
+  const DriveFaultCase& c = GetParam();
+  harness::Options options;
+  options.extra_drives = {'A'};
+  harness::Pc pc(options);
+  harness::ScriptedDrive drive(pc.drive('A'));
+  pc::dos::MountDrive(0, &drive);
+  if (c.existing) {
+    std::ofstream(pc.drive('A') + "/SAVE.TXT") << "OLD TEXT";
+  }
+  c.fault(drive);
+  dorv777_test::StartBody(pc, SavingProgram);
+  pc.RunMs(100);
+  pc.line().Inject("THIRTY BYTES OF RECEIVED TEXT\n");
+  pc.RunMs(500);
+  pc.Key(key::F(10));
+  pc.RunMs(20);
+  pc.Key(key::kDel);
+  pc.RunMs(20);
+  pc.Type("A:\\SAVE.TXT\r");
+  if (c.existing) {
+    pc.RunMs(300);
+    pc.Key(key::Char('y'));
+  }
+  EXPECT_TRUE(pc.RunUntil([&] { return pc.ScreenContains(c.message); }, 3'000'000))
+      << pc.ScreenText();
+  pc.RunMs(3000);
+  EXPECT_FALSE(pc.ScreenContains(c.message));
+  std::ifstream in(pc.drive('A') + "/SAVE.TXT", std::ios::binary);
+  const std::string left((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(left, c.left);
+  EXPECT_FALSE(std::filesystem::exists(pc.drive('A') + "/" + std::string(dorv::kScratchSaveName)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SaveDriveFaultTest,
+    ::testing::Values(
+        DriveFaultCase{"WriteProtected", [](harness::ScriptedDrive& d) { d.WriteProtect(true); },
+                       false, "Disk is write-protected", ""},
+        DriveFaultCase{"WriteProtectedExisting",
+                       [](harness::ScriptedDrive& d) { d.WriteProtect(true); }, true,
+                       "Disk is write-protected", "OLD TEXT"},
+        // A new file: what fitted stays, closed.
+        DriveFaultCase{"FullDisk", [](harness::ScriptedDrive& d) { d.FillAfter(10); }, false,
+                       "Disk full", "THIRTY BYT"},
+        DriveFaultCase{"FullDiskExisting", [](harness::ScriptedDrive& d) { d.FillAfter(10); },
+                       true, "Disk full", "OLD TEXT"}),
+    [](const ::testing::TestParamInfo<DriveFaultCase>& info) { return info.param.name; });
 
 }  // namespace
