@@ -126,6 +126,20 @@ TEST_F(ChildTest, EditorsAreLookedForInOrderAndOneThatCannotStartIsReported) {
   EXPECT_FALSE(pc.FileExists("edited.txt"));
 }
 
+TEST_F(ChildTest, AnEditorThatMayNotRunIsReportedByItsDosErrorNumber) {
+  harness::Pc pc;
+  pc.WriteFile("EDITOR.EXE", "no execute permission");
+  Start(pc);
+  ASSERT_EQ(dorv::editor_state().EditorName.view(), "EDITOR.EXE");
+  const std::string before = WithoutClock(pc);
+  pc.Alt('e');
+  ASSERT_TRUE(pc.RunUntil([&] { return ErrorShown(pc, "DOS ERROR Number 5"); }, kChildMax_us,
+                          kStep_us))
+      << pc.ScreenText();
+  pc.RunMs(3100);
+  EXPECT_EQ(WithoutClock(pc), before);
+}
+
 TEST_F(ChildTest, WithoutAnEditorAltEDoesNothing) {
   harness::Pc pc;
   Start(pc);
