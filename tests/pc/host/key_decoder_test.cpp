@@ -252,7 +252,14 @@ TEST_F(EscPrefix, EscEscThenFunctionKeyIsCtrl) {
   EXPECT_EQ(Codes(), (std::vector<int>{207, 231}));
 }
 
-TEST_F(EscPrefix, EscThenDigitIsFunctionKey) {
+TEST_F(EscPrefix, EscThenDigitIsFunctionKeyOnlyWithoutFunctionKeys) {
+  // A terminal with function keys: Esc (leaving a pull-down) then "2" is two keys and
+  // never F2, which would key the transmitter.
+  Type("\x1b");
+  Type("2");
+  EXPECT_EQ(Codes(), (std::vector<int>{27, '2'}));
+  out_.clear();
+  decoder_.SetEscDigitFunctionKeys(true);
   Type("\x1b");
   Type("1");
   Type("\x1b");
