@@ -9,6 +9,7 @@
 #include "dorv777/station/waiting.h"
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/menus.h"
 #include "pc/rt/console.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
@@ -37,7 +38,7 @@ void RunMainLoop() {
     PumpUntilInput();
     uint8_t code = ReadMainLoopCode();
     if (code == screen::kKeyF10) {
-      // The menu bar comes here; it may replace the code.
+      if (RunMenuBar()) DispatchMenuChoice(code);
     } else if (code == screen::kKeyAltH) {
       // The help pages come here; they may replace the code.
     } else if (screen::IsTypeAheadKey(code)) {

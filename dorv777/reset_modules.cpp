@@ -18,6 +18,7 @@
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/entry_fields.h"
 #include "screen/screen.h"
 
 namespace dorv {
@@ -38,6 +39,7 @@ void ResetAllModules() {
   ResetReceiveWindow();
   ResetTypeAhead();
   ResetContact();
+  ResetEntryFields();
   ResetWaiting();
   InstallBackgroundPumps();
 }

@@ -7,6 +7,7 @@
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/menu_state.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/station/utc_clock.h"
 #include "pc/rt/console.h"
@@ -113,13 +114,11 @@ void ShowModeField() {
 }
 
 void ShowLogField() {
-  // "Log" while the station log is open; the log module's open flag will decide.
-  DrawField(kLogColumn, "---");
+  DrawField(kLogColumn, program_state().LogOpen ? "Log" : "---");
 }
 
 void ShowPrinterField() {
-  // "Ptr" while PrinterOn (received text echoed to the printer) will decide.
-  DrawField(kPrinterColumn, "---");
+  DrawField(kPrinterColumn, program_state().PrinterOn ? "Ptr" : "---");
 }
 
 void ShowHisCallField() {
