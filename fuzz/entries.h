@@ -24,4 +24,7 @@ void RunCallCapture(const uint8_t* data, std::size_t size);
 // The unit stand-in's reading of what the PC sends, with the gaps between bytes.
 void RunCommandParser(const uint8_t* data, std::size_t size);
 
+// Keys and mouse events into the menu bar, the pull-downs and their entry fields.
+void RunMenuKeys(const uint8_t* data, std::size_t size);
+
 }  // namespace fuzz

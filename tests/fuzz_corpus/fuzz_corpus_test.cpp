@@ -30,6 +30,7 @@ const Target kTargets[] = {
     {"receive_path", fuzz::RunReceivePath},
     {"call_capture", fuzz::RunCallCapture},
     {"command_parser", fuzz::RunCommandParser},
+    {"menu_keys", fuzz::RunMenuKeys},
 };
 
 struct BrokenInvariant : std::runtime_error {
