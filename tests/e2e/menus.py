@@ -6,7 +6,8 @@ reach the line and the status line shows AMTOR. set-Up, Station Call: a new call
 derived ARQ code shown and sent. Save Set Up: DORV777.CFG has 63 bytes with the call,
 the code and the mode. Then the mouse through the terminal's reports: both buttons
 open the bar as F10 does, a left click opens the pull-down as Enter does, and a right
-click backs out as Esc.
+click backs out as Esc. The terminal resized while the pull-down is open: the screen
+comes back as it was.
 """
 import os
 import sys
@@ -91,6 +92,20 @@ def test(build_dir):
                        detail=pane.dump)
         mouse(pane, (0, True), (0, False))
         dorv.wait_text("1 SELCAL On Code")
+
+        # The terminal made too small and large again while the pull-down is open: the
+        # notice, then the same screen (the clock aside).
+        before = pane.lines()
+        pane.tmux("resize-window", "-t", "e2e", "-x", "60", "-y", "20")
+        dorv.wait_text("Please enlarge it")
+        pane.tmux("resize-window", "-t", "e2e", "-x", str(e2e.COLUMNS), "-y", str(e2e.ROWS))
+        dorv.wait_text("1 SELCAL On Code")
+        time.sleep(0.5)
+        after = pane.lines()
+        changed = [i for i in range(e2e.ROWS)
+                   if before[i] != after[i] and i != e2e.STATUS_ROW - 1]
+        e2e.check(not changed, "rows not as before the resize: " + ", ".join(
+            f"{i + 1}: {after[i]!r}" for i in changed))
         mouse(pane, (2, True), (2, False))
         dorv.wait_gone("1 SELCAL On Code")
         mouse(pane, (2, True), (2, False))

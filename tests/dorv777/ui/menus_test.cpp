@@ -516,6 +516,25 @@ TEST_F(MenusTest, SaveSetUpWritesTheFileOnlyAfterYes) {
   EXPECT_EQ(file.substr(57), coretest::StationCfg().substr(57)) << "the switches as they were";
 }
 
+// The pumps run behind an open pull-down: received text is shown and the clock goes on;
+// a call captured meanwhile shows once the status line is back.
+TEST_F(MenusTest, ReceivedTextAndTheClockGoOnBehindAnOpenPullDown) {
+  Press({key::F(10), key::kEnter});
+  const std::string clock_before = Cells(kStatusRow, 71, 8);
+  pc_.line().Inject("CQ CQ DE K1XYZ K1XYZ K\n");
+  pc_.RunMs(2000);
+  EXPECT_TRUE(pc_.ScreenContains("CQ CQ DE K1XYZ K1XYZ K"));
+  EXPECT_NE(Cells(kStatusRow, 71, 8), clock_before);
+  EXPECT_EQ(Cells(kStatusRow + 1, 3, 6),
+            "1\x10"
+            "Auto")
+      << "the pull-down is still there";
+  Press({key::kEsc, key::kEsc});
+  EXPECT_EQ(Cells(kStatusRow, 35, 15),
+            "F1\x1A"
+            "K1XYZ       ");
+}
+
 TEST_F(MenusTest, MouseBothButtonsOpenTheBarAndALeftClickChooses) {
   pc_.MouseButtons(1);
   pc_.RunMs(50);
