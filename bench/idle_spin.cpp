@@ -6,7 +6,7 @@
 
 #include "pc/bios/bios.h"
 #include "pc/bios/regs.h"
-#include "pc/host/run.h"
+#include "pc/host/run/run.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "pc/host/screen_renderer.h"
-#include "pc/host/terminfo_caps.h"
+#include "pc/host/terminal/screen_renderer.h"
+#include "pc/host/terminal/terminfo_strings.h"
 
 namespace {
 

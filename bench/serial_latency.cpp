@@ -34,8 +34,8 @@
 
 #include "pc/bios/bios.h"
 #include "pc/boot/pc.h"
-#include "pc/host/host_clock.h"
-#include "pc/host/serial_tty.h"
+#include "pc/host/process/host_clock.h"
+#include "pc/host/serial/serial_tty.h"
 #include "pc/hw/pic.h"
 #include "pc/hw/uart.h"
 #include "pc/machine/machine.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/host/key_decoder.h"
+#include "pc/host/terminal/key_decoder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/host/parmrk.h"
+#include "pc/host/serial/parmrk.h"
 
 namespace {
 

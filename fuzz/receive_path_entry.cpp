@@ -32,7 +32,7 @@
 #include "fuzz/entries.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_pc.h"
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 
 namespace fuzz {
 namespace {

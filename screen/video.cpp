@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "pc/bios/bios.h"
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 #include "pc/machine/machine.h"
 #include "pc/rt/console.h"
 #include "screen/screen.h"

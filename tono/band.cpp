@@ -20,9 +20,12 @@ constexpr uint64_t kArqTurnUs = 1 * kSecondUs;
 
 }  // namespace
 
-Band::Band(uint32_t seed, bool quiet) : rng_(seed), quiet_(quiet) {
+Band::Band(uint32_t seed, bool quiet, std::optional<uint64_t> first_call_us)
+    : rng_(seed), quiet_(quiet) {
   if (quiet_) return;
   next_cq_us_ = rng_.Between(kCqGapMinUs, kCqGapMaxUs);
+  // Drawn all the same, so a given first call leaves the rest of the band as the seed has it.
+  if (first_call_us) next_cq_us_ = *first_call_us;
   next_garble_us_ = rng_.Between(kGarbleGapMinUs, kGarbleGapMaxUs);
 }
 

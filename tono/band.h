@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,8 @@ class Band {
  public:
   static constexpr std::size_t kHeardLimit = 2048;
 
-  Band(uint32_t seed, bool quiet);
+  // first_call_us: when the band's first CQ comes; without it, the seed chooses.
+  Band(uint32_t seed, bool quiet, std::optional<uint64_t> first_call_us = std::nullopt);
 
   uint64_t NextUs() const;
   // Handles the earliest thing due by now_us (call only when NextUs() <= now_us).

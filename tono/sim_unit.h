@@ -6,14 +6,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "pc/hw/serial_line.h"
 
 namespace tono {
 
 struct SimOptions {
-  uint32_t seed = 1;
-  bool quiet = false;
+  SimOptions(uint32_t seed_ = 1, bool quiet_ = false,
+             std::optional<uint64_t> first_call_us_ = std::nullopt)
+      : seed(seed_), quiet(quiet_), first_call_us(first_call_us_) {}
+  uint32_t seed;
+  bool quiet;
+  // When the band's first station calls CQ; without it, 40-120 s in as the seed chooses.
+  std::optional<uint64_t> first_call_us;
 };
 
 std::unique_ptr<pc::SerialLine> MakeSimUnit(const SimOptions& options);

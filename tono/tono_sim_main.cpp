@@ -39,6 +39,9 @@ constexpr const char* kHelp =
     "  --quiet    no band: only what the unit answers and echoes\n"
     "  --help     this text\n"
     "\n"
+    "DORV_SIM_FIRST_CALL_S=N in the environment has the band's first station call CQ\n"
+    "N seconds after the start (by default 40 to 120 seconds, as the seed chooses).\n"
+    "\n"
     "A pty has no modem lines: DTR and RTS are taken as on, DSR and DCD cannot be\n"
     "shown, and CTS flow control cannot be signalled. Instead, while the unit's\n"
     "transmit buffer is nearly full tono-sim stops reading the pty, so what the\n"
@@ -52,12 +55,12 @@ uint64_t MonotonicUs() {
   return static_cast<uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
-bool ParseSeed(const char* text, uint32_t& seed) {
+bool ParseNumber(const char* text, uint32_t& number) {
   char* end = nullptr;
   errno = 0;
   const unsigned long value = std::strtoul(text, &end, 0);
   if (errno != 0 || end == text || *end != '\0' || value > UINT32_MAX) return false;
-  seed = static_cast<uint32_t>(value);
+  number = static_cast<uint32_t>(value);
   return true;
 }
 
@@ -73,11 +76,21 @@ int main(int argc, char** argv) {
     }
     if (arg == "--quiet") {
       options.quiet = true;
-    } else if (arg == "--seed" && i + 1 < argc && ParseSeed(argv[i + 1], options.seed)) {
+    } else if (arg == "--seed" && i + 1 < argc && ParseNumber(argv[i + 1], options.seed)) {
       ++i;
     } else {
       std::fprintf(stderr, "tono-sim: bad argument %s\n%s", arg.c_str(), kHelp);
       return 2;
+    }
+  }
+  if (const char* first_call = std::getenv("DORV_SIM_FIRST_CALL_S");
+      first_call != nullptr && *first_call != '\0') {
+    uint32_t seconds = 0;
+    if (ParseNumber(first_call, seconds)) {
+      options.first_call_us = uint64_t{seconds} * 1'000'000u;
+    } else {
+      std::fprintf(stderr, "tono-sim: DORV_SIM_FIRST_CALL_S: \"%s\" is not a number\n",
+                   first_call);
     }
   }
 

@@ -6,7 +6,7 @@
 
 namespace tono {
 
-Unit::Unit(const SimOptions& options) : band_(options.seed, options.quiet) {
+Unit::Unit(const SimOptions& options) : band_(options.seed, options.quiet, options.first_call_us) {
   UpdatePacing(0);
 }
 

@@ -1,5 +1,5 @@
 #include "pc/bios/bios.h"
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 
 namespace pc::bios {
 namespace {

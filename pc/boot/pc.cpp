@@ -15,15 +15,6 @@ constexpr std::array<uint16_t, 2> kLptBase = {0x378, 0x278};
 constexpr int kEquipmentSerialShift = 9, kEquipmentPrinterShift = 14;
 constexpr uint16_t kEquipmentColour80 = 0x0020, kEquipmentMono80 = 0x0030;
 
-struct PcState {
-  Devices devices;
-  PcConfig config;
-};
-PcState& pc_state() {
-  static PcState state;
-  return state;
-}
-
 void FillDataArea(const PcConfig& config) {
   bios::ResetDataArea();
   uint16_t serial_ports = 0, printers = 0;
@@ -48,15 +39,11 @@ void FillDataArea(const PcConfig& config) {
 
 }  // namespace
 
-Devices& devices() { return pc_state().devices; }
-const PcConfig& config() { return pc_state().config; }
-
 void BootPc(Clock* clock, const PcConfig& config) {
-  PcState& state = pc_state();
-  state.config = config;
+  SetConfig(config);
   Machine& m = machine();
   m.Reset(clock);
-  Devices& d = state.devices;
+  Devices& d = devices();
 
   d.pic.Reset();
   m.MapPorts(kMasterPicPort, kPicPorts, &d.pic);
@@ -87,10 +74,10 @@ void BootPc(Clock* clock, const PcConfig& config) {
   for (size_t i = 0; i < d.lpt.size(); ++i) d.lpt[i].Reset(config.lpt[i]);
   d.mouse.Reset(config.mouse);
 
-  FillDataArea(state.config);
+  FillDataArea(config);
   bios::InstallDefaultVectors();
 
-  dos::ResetDos(state.config);
+  dos::ResetDos(config);
   rt::ResetRuntime();
 }
 

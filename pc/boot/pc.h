@@ -1,73 +1,15 @@
-// The virtual PC put together: the machine, its devices, the BIOS and DOS state, and
-// what the host (or a test) attaches to it. BootPc resets everything to power-on state
-// as the configuration describes it, so every run starts from fresh state.
+// The virtual PC put together: BootPc resets the machine on its clock and every device
+// on the board to power-on state as the configuration describes it, maps the devices
+// onto the port bus, fills the BIOS data area and the default vectors, mounts the
+// drives and resets the run-time, so every run starts from fresh state.
 #pragma once
 
-#include <array>
-#include <map>
-#include <string>
-
-#include "pc/hw/keyboard.h"
-#include "pc/hw/mouse.h"
-#include "pc/hw/pic.h"
-#include "pc/hw/printer.h"
-#include "pc/hw/serial_line.h"
-#include "pc/hw/speaker.h"
-#include "pc/hw/uart.h"
-#include "pc/hw/video.h"
+#include "pc/board/config.h"
+#include "pc/board/devices.h"
 #include "pc/machine/machine.h"
 
 namespace pc {
 
-// Standard output and error of the virtual PC, and the terminal while a child program
-// runs. The host gives the real terminal; tests capture.
-class ConsoleHost {
- public:
-  virtual ~ConsoleHost() = default;
-  // Bytes a program writes to DOS handle 1 (standard output) or 2.
-  virtual void WriteStdout(std::string_view bytes) = 0;
-  virtual void WriteStderr(std::string_view bytes) { WriteStdout(bytes); }
-  // A line of standard input (DOS handle 0), without its line end; false at end of input.
-  virtual bool ReadStdinLine(std::string& line) { (void)line; return false; }
-  // Hands the terminal to a child program and takes it back.
-  virtual void SuspendForChild() {}
-  virtual void ResumeAfterChild() {}
-};
-
-// The I/O base addresses of COM1-COM4 and their IRQ lines.
-inline constexpr std::array<uint16_t, 4> kComBase = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-inline constexpr std::array<int, 4> kComIrq = {4, 3, 4, 3};
-
-struct PcConfig {
-  Adapter adapter = Adapter::kVga;
-  // The line on each serial port; nullptr means the port is not there.
-  std::array<SerialLine*, 4> com{};
-  // The printer on each parallel port; nullptr means no printer attached.
-  std::array<PrinterSink*, 2> lpt{};
-  bool mouse = true;
-  // Host directory of each DOS drive A-Z; empty means not mounted. C: is the default.
-  std::array<std::string, 26> drives{};
-  // The environment of the virtual PC (COMSPEC).
-  std::map<std::string, std::string> environment;
-  ConsoleHost* console = nullptr;
-};
-
-struct Devices {
-  Pic8259 pic;
-  std::array<Uart8250, 4> uart;
-  std::array<bool, 4> uart_present{};
-  Video video;
-  Keyboard keyboard;
-  Speaker speaker;
-  std::array<PrinterPort, 2> lpt;
-  Mouse mouse;
-  NoLine no_line;
-};
-Devices& devices();
-const PcConfig& config();
-
-// Resets the machine on clock and every device, fills the BIOS data area and the
-// default vectors, and mounts the drives.
 void BootPc(Clock* clock, const PcConfig& config);
 
 }  // namespace pc

@@ -2,7 +2,7 @@
 // (33h) and the environment of the virtual PC.
 #include <strings.h>
 
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 #include "pc/dos/dos_internal.h"
 
 namespace pc::dos {

@@ -1,10 +1,11 @@
-// MS-DOS services (int 21h) as functions: every one returns the DOS error code (0 for
+// The DOS services (int 21h) as functions: every one returns the DOS error code (0 for
 // success) and its results through reference arguments.
 //
 // Drives are host directories (DORV_DRIVE_x; C: is the directory the program was started
-// in). Names use "\" or "/" as separators, may carry a drive letter, and are matched
-// without regard to case; files are created with the names as given. A name beginning
-// with "/" is a host path. Host errors are mapped to the DOS error numbers the programs
+// in), each behind the drive interface of drive.h, where a test may mount its own. Names
+// use "\" or "/" as separators, may carry a drive letter, and are matched without regard
+// to case; files are created with the names as given. A name beginning with "/" is a
+// host path. Host errors are mapped to the DOS error numbers the programs
 // know: 1 invalid function, 2 file not found, 3 path not found, 4 too many open files,
 // 5 access denied, 6 invalid handle, 8 not enough memory, 12 invalid access code,
 // 15 invalid drive, 16 current directory, 17 not same device, 18 no more files; and the
@@ -13,7 +14,7 @@
 //
 // Handles 0, 1 and 2 are standard input, output and error; 3-19 are for files.
 //
-// Where our DOS differs from MS-DOS:
+// Where our DOS differs from DOS on a real PC:
 // - Names are kept as given: no cut to 8.3, no check of the characters; a host name that
 //   is not 8.3 is found by its full name, without regard to case. Of two host names
 //   that differ only in case, the exact spelling wins, else the first the directory
@@ -23,8 +24,8 @@
 //   volume label. FindFirst/FindNext list no "." and ".." entries.
 // - A file's stamp is the host's modification time; writing stamps it with the host's
 //   time, not the virtual PC's (SetFileTime sets it).
-// - A write of 0 bytes writes nothing (MS-DOS would truncate; Truncate does that). A seek
-//   before the start of a file is refused with 1 (MS-DOS wraps to near 4 GiB).
+// - A write of 0 bytes writes nothing (DOS would truncate; Truncate does that). A seek
+//   before the start of a file is refused with 1 (DOS wraps to near 4 GiB).
 // - Exec runs host programs: the command tail is split at blanks into arguments, the
 //   child inherits the host's environment and starts in the host directory of the
 //   current DOS directory; a .BAT file runs through /bin/sh.
@@ -91,8 +92,10 @@ struct FindData {
   uint16_t date = 0;
   uint32_t size = 0;
   std::string name;  // 8.3 name as DOS reports it, upper case
-  // Search state.
-  std::string host_dir;
+  // Search state: the drive searched (0 = A, -1 the host's files, -2 no search), the
+  // directory on it, the pattern.
+  int search_drive = -2;
+  std::string search_dir;
   std::string pattern;
   uint8_t search_attributes = 0;
   uint32_t next_index = 0;

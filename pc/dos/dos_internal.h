@@ -1,19 +1,20 @@
 // The inside of our DOS, shared by its source files: the state (drives, current
-// directories, the handle table, the switches), the mapping of DOS names onto host
-// paths, host error numbers as DOS error codes, and the conversion of file stamps.
-// Nothing outside pc/dos includes this header.
+// directories, the handle table, the switches), the mapping of DOS names onto the
+// drives' own paths, and the conversion of file stamps. Nothing outside pc/dos
+// includes this header.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "pc/dos/dos.h"
+#include "pc/dos/drive.h"
+#include "pc/dos/local_drive.h"
 
 namespace pc::dos {
 
@@ -27,14 +28,16 @@ enum class HandleKind : uint8_t { kFree, kFile, kConsoleIn, kConsoleOut, kConsol
 
 struct OpenHandle {
   HandleKind kind = HandleKind::kFree;
-  int fd = -1;
+  std::unique_ptr<DriveFile> file;
   uint8_t access = kOpenReadWrite;
 };
 
 struct DosState {
-  // Host directory of each drive; empty = not mounted.
-  std::array<std::string, kDriveCount> drive_roots{};
-  // Current directory of each drive: the host names of its components under the root.
+  // The drive mounted as each letter; nullptr = not mounted.
+  std::array<Drive*, kDriveCount> drives{};
+  // The host directories booting mounted, behind drives unless a test put another there.
+  std::array<std::unique_ptr<LocalDrive>, kDriveCount> local_drives;
+  // Current directory of each drive: the names of its components under the root.
   std::array<std::vector<std::string>, kDriveCount> current_dirs{};
   uint8_t current_drive = kDriveC;
   std::array<OpenHandle, kHandleCount> handles{};
@@ -45,30 +48,27 @@ struct DosState {
 };
 DosState& dos_state();
 
-// A DOS name mapped onto the host.
+// A DOS name mapped onto a drive.
 struct Resolved {
-  std::string host;                     // full host path
+  Drive* on = nullptr;                  // the drive, or the host's files for a host path
+  std::string path;                     // the drive's own path of the name
   int drive = -1;                       // -1 for a host path
-  std::vector<std::string> components;  // host names under the drive's root (DOS paths)
+  std::vector<std::string> components;  // names under the drive's root (DOS paths)
   bool exists = false;                  // the last component is there
-  struct stat st {};                    // valid when exists
+  EntryInfo info;                       // valid when exists
 };
 
-// Maps name onto the host. Returns 15 for a drive that is not mounted and 3 when a
+// Maps name onto its drive. Returns 15 for a drive that is not mounted and 3 when a
 // directory part is missing (or is a file); 0 otherwise, with exists telling whether
 // the last component is there. An empty name (after the drive) is the current
 // directory of the drive.
 uint16_t Resolve(std::string_view name, Resolved& out);
 
-// The host directory of the current DOS directory of the current drive.
-std::string CurrentHostDir();
+// A drive's path from the names under its root; a name joined onto a drive's path.
+std::string DrivePath(const std::vector<std::string>& components);
+std::string JoinPath(const std::string& dir, std::string_view name);
 
-// Host errno -> DOS error code.
-uint16_t ErrnoToDos(int err);
-
-// DOS has only a read-only bit: a host file without write permission for the user.
-inline bool HostReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
-uint8_t AttributesOf(std::string_view host_name, const struct stat& st);
+uint8_t AttributesOf(std::string_view name, const EntryInfo& info);
 
 // Host time <-> DOS date and time (local time, 2-second steps, 1980 to 2107).
 void DosStampFromTime(time_t t, uint16_t& time, uint16_t& date);

@@ -2,7 +2,7 @@
 // Ctrl-Break switch, the last child's exit code.
 #pragma once
 
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 
 namespace pc::dos {
 

@@ -1,11 +1,8 @@
-// Directory search (functions 4Eh and 4Fh) over host directories. Names that fit 8.3
+// Directory search (functions 4Eh and 4Fh) over the drives' directories. Names that fit 8.3
 // are matched the DOS way, field by field (a "*" fills the rest of its field with "?",
 // and "?" also matches the blanks that pad a field); host names that do not fit 8.3 are
 // matched by their upper-cased full name, with "*" for any run of characters and "?"
 // for one, "*.*" matching every name.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -78,40 +75,36 @@ bool Matches(std::string_view pattern, std::string_view upper_name, bool fits83)
   return pattern == "*.*" || MatchGlob(pattern, upper_name);
 }
 
-std::vector<std::string> ListDirectory(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (const dirent* e = readdir(d)) {
-      const std::string_view n = e->d_name;
-      if (n != "." && n != "..") names.emplace_back(n);
-    }
-    closedir(d);
-  }
-  // A stable order, so FindNext can go on by position.
-  std::sort(names.begin(), names.end());
-  return names;
+constexpr int kHostFiles = -1, kNoSearch = -2;
+
+Drive* SearchedDrive(int search_drive) {
+  if (search_drive == kHostFiles) return &LocalDrive::HostFiles();
+  if (search_drive < 0 || search_drive >= kDriveCount) return nullptr;
+  return dos_state().drives[search_drive];
 }
 
 uint16_t Scan(FindData& found) {
   if (found.search_attributes == kAttrVolume) return kErrNoMoreFiles;  // no labels here
-  const std::vector<std::string> names = ListDirectory(found.host_dir);
+  Drive* drive = SearchedDrive(found.search_drive);
+  if (drive == nullptr) return kErrNoMoreFiles;
+  std::vector<std::string> names;
+  if (drive->List(found.search_dir, names) != 0) names.clear();
+  // A stable order, so FindNext can go on by position.
+  std::sort(names.begin(), names.end());
   const uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
   for (std::size_t i = found.next_index; i < names.size(); ++i) {
     const std::string& name = names[i];
-    struct stat st {};
-    const std::string host = found.host_dir == "/" ? "/" + name : found.host_dir + "/" + name;
-    if (stat(host.c_str(), &st) != 0) continue;
-    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
-    const uint8_t attributes = AttributesOf(name, st);
+    EntryInfo info;
+    if (drive->Stat(JoinPath(found.search_dir, name), info) != 0) continue;
+    if (!info.regular && !info.directory) continue;
+    const uint8_t attributes = AttributesOf(name, info);
     // Hidden, system and directory entries only when asked for.
     if ((attributes & special & ~found.search_attributes) != 0) continue;
     const std::string upper = Upper(name);
     if (!Matches(found.pattern, upper, Fits83(name))) continue;
     found.attributes = attributes;
-    DosStampFromTime(st.st_mtime, found.time, found.date);
-    found.size = S_ISDIR(st.st_mode)
-                     ? 0
-                     : static_cast<uint32_t>(std::min<off_t>(st.st_size, UINT32_MAX));
+    DosStampFromTime(info.modified, found.time, found.date);
+    found.size = info.size;
     found.name = upper;
     found.next_index = static_cast<uint32_t>(i + 1);
     return 0;
@@ -139,8 +132,9 @@ uint16_t FindFirst(std::string_view pattern, uint8_t attributes, FindData& found
   Resolved r;
   const uint16_t err = Resolve(dir_part, r);
   if (err != 0) return err;
-  if (!r.exists || !S_ISDIR(r.st.st_mode)) return kErrPathNotFound;
-  found.host_dir = r.host;
+  if (!r.exists || !r.info.directory) return kErrPathNotFound;
+  found.search_drive = r.drive;
+  found.search_dir = r.path;
   found.pattern = Upper(name_part);
   found.search_attributes = attributes;
   return Scan(found);
@@ -148,7 +142,7 @@ uint16_t FindFirst(std::string_view pattern, uint8_t attributes, FindData& found
 
 uint16_t FindNext(FindData& found) {
   ServicePoint();
-  if (found.host_dir.empty()) return kErrNoMoreFiles;
+  if (found.search_drive == kNoSearch) return kErrNoMoreFiles;
   return Scan(found);
 }
 

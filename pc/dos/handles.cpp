@@ -1,15 +1,13 @@
-// The handle table: files opened and created on host files, and the console on handles
+// The handle table: files opened and created on the drives, and the console on handles
 // 0-2 (standard input through the console host's lines, output and error to it or to
 // the host's own standard output and error).
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "pc/boot/pc.h"
+#include "pc/board/config.h"
 #include "pc/dos/dos_internal.h"
 
 namespace pc::dos {
@@ -88,9 +86,9 @@ uint16_t ReadConsole(void* buffer, uint16_t count, uint16_t& done) {
   return 0;
 }
 
-std::string BaseName(const std::string& host) {
-  const std::size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? host : host.substr(slash + 1);
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -105,15 +103,14 @@ uint16_t Open(std::string_view name, uint8_t mode, Handle& handle) {
   const uint16_t err = Resolve(name, r);
   if (err != 0) return err;
   if (!r.exists) return kErrFileNotFound;
-  if (S_ISDIR(r.st.st_mode)) return kErrAccessDenied;
+  if (r.info.directory) return kErrAccessDenied;
   // Checked here, not left to the host: its superuser may write anything.
-  if (access != kOpenRead && HostReadOnly(r.st)) return kErrAccessDenied;
+  if (access != kOpenRead && r.info.read_only) return kErrAccessDenied;
   Handle h = 0;
   if (!FreeHandle(h)) return kErrTooManyFiles;
-  const int flags = (access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR);
-  const int fd = open(r.host.c_str(), flags | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return ErrnoToDos(errno);
-  dos_state().handles[h] = {HandleKind::kFile, fd, access};
+  std::unique_ptr<DriveFile> file;
+  if (const uint16_t open_err = r.on->Open(r.path, access, file); open_err != 0) return open_err;
+  dos_state().handles[h] = {HandleKind::kFile, std::move(file), access};
   handle = h;
   return 0;
 }
@@ -124,14 +121,13 @@ uint16_t Create(std::string_view name, uint8_t attributes, Handle& handle) {
   Resolved r;
   const uint16_t err = Resolve(name, r);
   if (err != 0) return err;
-  if (r.exists && (S_ISDIR(r.st.st_mode) || HostReadOnly(r.st))) return kErrAccessDenied;
+  if (r.exists && (r.info.directory || r.info.read_only)) return kErrAccessDenied;
   Handle h = 0;
   if (!FreeHandle(h)) return kErrTooManyFiles;
-  const mode_t perms = (attributes & kAttrReadOnly) ? 0444 : 0666;
-  const int fd = open(r.host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, perms);
-  if (fd < 0) return errno == ENOENT ? kErrPathNotFound : ErrnoToDos(errno);
-  if (r.exists && (attributes & kAttrReadOnly)) fchmod(fd, r.st.st_mode & 07555);
-  dos_state().handles[h] = {HandleKind::kFile, fd, kOpenReadWrite};
+  std::unique_ptr<DriveFile> file;
+  const uint16_t create_err = r.on->Create(r.path, (attributes & kAttrReadOnly) != 0, file);
+  if (create_err != 0) return create_err;
+  dos_state().handles[h] = {HandleKind::kFile, std::move(file), kOpenReadWrite};
   handle = h;
   return 0;
 }
@@ -143,15 +139,7 @@ uint16_t Read(Handle handle, void* buffer, uint16_t count, uint16_t& done) {
   if (h == nullptr) return kErrInvalidHandle;
   if (h->kind != HandleKind::kFile) return ReadConsole(buffer, count, done);
   if (h->access == kOpenWrite) return kErrAccessDenied;
-  char* bytes = static_cast<char*>(buffer);
-  while (done < count) {
-    const ssize_t n = read(h->fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrnoToDos(errno);
-    if (n == 0) break;  // end of file: a short read, no error
-    done = static_cast<uint16_t>(done + n);
-  }
-  return 0;
+  return h->file->Read(buffer, count, done);
 }
 
 uint16_t Write(Handle handle, const void* buffer, uint16_t count, uint16_t& done) {
@@ -165,17 +153,7 @@ uint16_t Write(Handle handle, const void* buffer, uint16_t count, uint16_t& done
     return 0;
   }
   if (h->access == kOpenRead) return kErrAccessDenied;
-  const char* bytes = static_cast<const char*>(buffer);
-  while (done < count) {
-    const ssize_t n = write(h->fd, bytes + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    // A full disk is a short write, as DOS reports it; the caller sees done < count.
-    if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
-    if (n < 0) return ErrnoToDos(errno);
-    if (n == 0) break;
-    done = static_cast<uint16_t>(done + n);
-  }
-  return 0;
+  return h->file->Write(buffer, count, done);
 }
 
 uint16_t Truncate(Handle handle) {
@@ -184,9 +162,7 @@ uint16_t Truncate(Handle handle) {
   if (h == nullptr) return kErrInvalidHandle;
   if (h->kind != HandleKind::kFile) return 0;
   if (h->access == kOpenRead) return kErrAccessDenied;
-  const off_t pos = lseek(h->fd, 0, SEEK_CUR);
-  if (pos < 0 || ftruncate(h->fd, pos) != 0) return ErrnoToDos(errno);
-  return 0;
+  return h->file->Truncate();
 }
 
 uint16_t Seek(Handle handle, int32_t offset, uint8_t origin, uint32_t& position) {
@@ -196,24 +172,16 @@ uint16_t Seek(Handle handle, int32_t offset, uint8_t origin, uint32_t& position)
   if (h == nullptr) return kErrInvalidHandle;
   if (origin > kSeekEnd) return kErrInvalidFunction;
   if (h->kind != HandleKind::kFile) return 0;
-  const int whence = origin == kSeekStart ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : SEEK_END;
-  const off_t pos = lseek(h->fd, offset, whence);
-  // Before the start of the file: refused (DOS would wrap to a position near 4 GiB).
-  if (pos < 0) return errno == EINVAL ? kErrInvalidFunction : ErrnoToDos(errno);
-  position = static_cast<uint32_t>(std::min<off_t>(pos, UINT32_MAX));
-  return 0;
+  return h->file->Seek(offset, origin, position);
 }
 
 uint16_t Close(Handle handle) {
   ServicePoint();
   OpenHandle* h = Get(handle);
   if (h == nullptr) return kErrInvalidHandle;
-  const OpenHandle was = *h;
+  const OpenHandle was = std::move(*h);
   *h = {};
-  if (was.kind == HandleKind::kFile && close(was.fd) != 0 && errno != EINTR) {
-    return ErrnoToDos(errno);
-  }
-  return 0;
+  return was.kind == HandleKind::kFile ? was.file->Close() : 0;
 }
 
 uint16_t Delete(std::string_view name) {
@@ -223,9 +191,8 @@ uint16_t Delete(std::string_view name) {
   const uint16_t err = Resolve(name, r);
   if (err != 0) return err;
   if (!r.exists) return kErrFileNotFound;
-  if (S_ISDIR(r.st.st_mode) || HostReadOnly(r.st)) return kErrAccessDenied;
-  if (unlink(r.host.c_str()) != 0) return ErrnoToDos(errno);
-  return 0;
+  if (r.info.directory || r.info.read_only) return kErrAccessDenied;
+  return r.on->Delete(r.path);
 }
 
 uint16_t Rename(std::string_view from, std::string_view to) {
@@ -242,13 +209,14 @@ uint16_t Rename(std::string_view from, std::string_view to) {
   if (b.exists) {
     // The same file under another spelling: nothing to do. Otherwise DOS never
     // replaces a file by renaming.
-    if (a.st.st_dev == b.st.st_dev && a.st.st_ino == b.st.st_ino) return 0;
+    if (a.info.identity == b.info.identity) return 0;
     return kErrAccessDenied;
   }
-  if (rename(a.host.c_str(), b.host.c_str()) != 0) {
-    return errno == ENOENT ? kErrPathNotFound : ErrnoToDos(errno);
-  }
-  return 0;
+  if (a.on == b.on) return a.on->Rename(a.path, b.path);
+  // A host path and a drive: both are host files, renamed by their host paths.
+  const std::string from_host = a.on->HostPath(a.path), to_host = b.on->HostPath(b.path);
+  if (from_host.empty() || to_host.empty()) return kErrNotSameDevice;
+  return LocalDrive::HostFiles().Rename(from_host, to_host);
 }
 
 uint16_t GetAttributes(std::string_view name, uint8_t& attributes) {
@@ -259,7 +227,7 @@ uint16_t GetAttributes(std::string_view name, uint8_t& attributes) {
   const uint16_t err = Resolve(name, r);
   if (err != 0) return err;
   if (!r.exists) return kErrFileNotFound;
-  attributes = AttributesOf(BaseName(r.host), r.st);
+  attributes = AttributesOf(BaseName(r.path), r.info);
   return 0;
 }
 
@@ -271,15 +239,8 @@ uint16_t SetAttributes(std::string_view name, uint8_t attributes) {
   const uint16_t err = Resolve(name, r);
   if (err != 0) return err;
   if (!r.exists) return kErrFileNotFound;
-  if (S_ISDIR(r.st.st_mode)) return 0;  // only files carry the read-only bit here
-  mode_t mode = r.st.st_mode & 07777;
-  if (attributes & kAttrReadOnly) {
-    mode &= static_cast<mode_t>(~0222);
-  } else {
-    mode |= S_IWUSR;
-  }
-  if (chmod(r.host.c_str(), mode) != 0) return ErrnoToDos(errno);
-  return 0;
+  if (r.info.directory) return 0;  // only files carry the read-only bit here
+  return r.on->SetReadOnly(r.path, (attributes & kAttrReadOnly) != 0);
 }
 
 uint16_t GetFileTime(Handle handle, uint16_t& time, uint16_t& date) {
@@ -298,9 +259,9 @@ uint16_t GetFileTime(Handle handle, uint16_t& time, uint16_t& date) {
     date = static_cast<uint16_t>(((now.year - 1980) << 9) | (now.month << 5) | now.day);
     return 0;
   }
-  struct stat st {};
-  if (fstat(h->fd, &st) != 0) return ErrnoToDos(errno);
-  DosStampFromTime(st.st_mtime, time, date);
+  EntryInfo info;
+  if (const uint16_t err = h->file->Info(info); err != 0) return err;
+  DosStampFromTime(info.modified, time, date);
   return 0;
 }
 
@@ -311,11 +272,7 @@ uint16_t SetFileTime(Handle handle, uint16_t time, uint16_t date) {
   if (h->kind != HandleKind::kFile) return 0;
   const time_t t = TimeFromDosStamp(time, date);
   if (t == static_cast<time_t>(-1)) return kErrInvalidFunction;
-  struct timespec times[2] = {};
-  times[0].tv_nsec = UTIME_OMIT;
-  times[1].tv_sec = t;
-  if (futimens(h->fd, times) != 0) return ErrnoToDos(errno);
-  return 0;
+  return h->file->SetModified(t);
 }
 
 }  // namespace pc::dos

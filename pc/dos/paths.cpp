@@ -1,75 +1,71 @@
-// DOS names on host directories: drive letters, "\" and "/", "." and "..", matching
-// without regard to case; the current drive and directories.
-#include <dirent.h>
+// DOS names on the drives: drive letters, "\" and "/", "." and "..", matching without
+// regard to case; the current drive and directories.
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 
 #include "pc/dos/dos_internal.h"
 
 namespace pc::dos {
 namespace {
 
-std::string Join(const std::string& dir, std::string_view name) {
-  std::string path = dir;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-std::string HostDirOf(int drive, const std::vector<std::string>& components) {
-  std::string path = dos_state().drive_roots[drive];
-  for (const std::string& c : components) path = Join(path, c);
-  return path;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Finds name in the host directory dir: the exact name first, then any that differs
-// only in case. Returns 0 (found_name and st set), 2 when there is none, or the error.
-uint16_t Lookup(const std::string& dir, std::string_view name, std::string& found_name,
-                struct stat& st) {
-  const std::string exact = Join(dir, name);
-  if (stat(exact.c_str(), &st) == 0) {
+// Finds name in the directory dir of drive: the exact name first, then any that differs
+// only in case. Returns 0 (found_name and info set), 2 when there is none, or the error.
+uint16_t Lookup(Drive& drive, const std::string& dir, std::string_view name,
+                std::string& found_name, EntryInfo& info) {
+  const uint16_t exact = drive.Stat(JoinPath(dir, name), info);
+  if (exact == 0) {
     found_name = std::string(name);
     return 0;
   }
-  if (errno != ENOENT) return ErrnoToDos(errno);
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return errno == ENOENT ? kErrPathNotFound : ErrnoToDos(errno);
+  if (exact != kErrFileNotFound) return exact;
+  std::vector<std::string> names;
+  if (const uint16_t err = drive.List(dir, names); err != 0) return err;
   const std::string wanted(name);
-  uint16_t result = kErrFileNotFound;
-  while (const dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, wanted.c_str()) != 0) continue;
-    if (stat(Join(dir, e->d_name).c_str(), &st) != 0) continue;
-    found_name = e->d_name;
-    result = 0;
-    break;
+  for (const std::string& n : names) {
+    if (strcasecmp(n.c_str(), wanted.c_str()) != 0) continue;
+    if (drive.Stat(JoinPath(dir, n), info) != 0) continue;
+    found_name = n;
+    return 0;
   }
-  closedir(d);
-  return result;
+  return kErrFileNotFound;
 }
 
 uint16_t ResolveHostPath(std::string_view name, Resolved& out) {
-  out.host = std::string(name);
+  LocalDrive& host = LocalDrive::HostFiles();
+  out.on = &host;
+  out.path = std::string(name);
   out.drive = -1;
-  if (stat(out.host.c_str(), &out.st) == 0) {
+  const uint16_t err = host.Stat(out.path, out.info);
+  if (err == 0) {
     out.exists = true;
     return 0;
   }
-  if (errno == ENOTDIR) return kErrPathNotFound;
-  if (errno != ENOENT) return ErrnoToDos(errno);
-  const std::size_t slash = out.host.find_last_of('/');
-  const std::string parent = slash == 0 ? "/" : out.host.substr(0, slash);
-  struct stat pst {};
-  if (stat(parent.c_str(), &pst) != 0 || !S_ISDIR(pst.st_mode)) return kErrPathNotFound;
+  if (err != kErrFileNotFound) return err;
+  const std::size_t slash = out.path.find_last_of('/');
+  const std::string parent = slash == 0 ? "/" : out.path.substr(0, slash);
+  EntryInfo parent_info;
+  if (host.Stat(parent, parent_info) != 0 || !parent_info.directory) return kErrPathNotFound;
   return 0;
 }
 
 }  // namespace
+
+std::string JoinPath(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string path = dir;
+  if (path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+std::string DrivePath(const std::vector<std::string>& components) {
+  std::string path;
+  for (const std::string& c : components) path = JoinPath(path, c);
+  return path;
+}
 
 uint16_t Resolve(std::string_view name, Resolved& out) {
   out = {};
@@ -83,7 +79,9 @@ uint16_t Resolve(std::string_view name, Resolved& out) {
     drive = std::toupper(letter) - 'A';
     rest = name.substr(2);
   }
-  if (s.drive_roots[drive].empty()) return kErrInvalidDrive;
+  if (s.drives[drive] == nullptr) return kErrInvalidDrive;
+  Drive& on = *s.drives[drive];
+  out.on = &on;
   out.drive = drive;
   if (!rest.empty() && IsSeparator(rest[0])) {
     out.components.clear();
@@ -101,7 +99,7 @@ uint16_t Resolve(std::string_view name, Resolved& out) {
     }
   }
 
-  std::string dir = HostDirOf(drive, out.components);
+  std::string dir = DrivePath(out.components);
   bool last_looked_up = false;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     const std::string_view piece = pieces[i];
@@ -110,49 +108,44 @@ uint16_t Resolve(std::string_view name, Resolved& out) {
     if (piece == "..") {
       // Climbing above the root stays at the root, as DOS does.
       if (!out.components.empty()) out.components.pop_back();
-      dir = HostDirOf(drive, out.components);
+      dir = DrivePath(out.components);
       continue;
     }
     std::string found;
-    struct stat st {};
-    const uint16_t err = Lookup(dir, piece, found, st);
+    EntryInfo info;
+    const uint16_t err = Lookup(on, dir, piece, found, info);
     if (err == kErrFileNotFound) {
       if (!last) return kErrPathNotFound;
       out.components.emplace_back(piece);  // a new file takes the name as given
-      out.host = Join(dir, piece);
+      out.path = JoinPath(dir, piece);
       out.exists = false;
       return 0;
     }
     if (err != 0) return err;
-    if (!last && !S_ISDIR(st.st_mode)) return kErrPathNotFound;
+    if (!last && !info.directory) return kErrPathNotFound;
     out.components.push_back(found);
-    dir = Join(dir, found);
+    dir = JoinPath(dir, found);
     if (last) {
-      out.st = st;
+      out.info = info;
       last_looked_up = true;
     }
   }
-  out.host = dir;
+  out.path = dir;
   if (last_looked_up) {
     out.exists = true;
     return 0;
   }
   // The name ends in a directory reached by ".", ".." or a separator (or is empty).
-  if (stat(dir.c_str(), &out.st) != 0) return kErrPathNotFound;
+  if (on.Stat(dir, out.info) != 0) return kErrPathNotFound;
   out.exists = true;
   return 0;
-}
-
-std::string CurrentHostDir() {
-  const DosState& s = dos_state();
-  return HostDirOf(s.current_drive, s.current_dirs[s.current_drive]);
 }
 
 uint16_t HostPath(std::string_view name, std::string& host_path) {
   Resolved r;
   const uint16_t err = Resolve(name, r);
   if (err != 0) return err;
-  host_path = r.host;
+  host_path = r.on->HostPath(r.path);
   return 0;
 }
 
@@ -164,7 +157,7 @@ uint8_t CurrentDrive() {
 uint16_t SetCurrentDrive(uint8_t drive) {
   ServicePoint();
   DosState& s = dos_state();
-  if (drive >= kDriveCount || s.drive_roots[drive].empty()) return kErrInvalidDrive;
+  if (drive >= kDriveCount || s.drives[drive] == nullptr) return kErrInvalidDrive;
   s.current_drive = drive;
   return 0;
 }
@@ -173,7 +166,7 @@ uint16_t GetCurrentDirectory(uint8_t drive, std::string& path) {
   ServicePoint();
   const DosState& s = dos_state();
   const int d = drive == 0 ? s.current_drive : drive - 1;
-  if (d >= kDriveCount || s.drive_roots[d].empty()) return kErrInvalidDrive;
+  if (d >= kDriveCount || s.drives[d] == nullptr) return kErrInvalidDrive;
   path.clear();
   for (const std::string& c : s.current_dirs[d]) {
     if (!path.empty()) path += '\\';
@@ -189,7 +182,7 @@ uint16_t ChangeDirectory(std::string_view path) {
   const uint16_t err = Resolve(path, r);
   if (err != 0) return err;
   // The current directory is always a directory on a drive.
-  if (!r.exists || !S_ISDIR(r.st.st_mode) || r.drive < 0) return kErrPathNotFound;
+  if (!r.exists || !r.info.directory || r.drive < 0) return kErrPathNotFound;
   dos_state().current_dirs[r.drive] = r.components;
   return 0;
 }
@@ -201,10 +194,7 @@ uint16_t MakeDirectory(std::string_view path) {
   const uint16_t err = Resolve(path, r);
   if (err != 0) return err;
   if (r.exists) return kErrAccessDenied;
-  if (mkdir(r.host.c_str(), 0777) != 0) {
-    return errno == ENOENT ? kErrPathNotFound : ErrnoToDos(errno);
-  }
-  return 0;
+  return r.on->MakeDirectory(r.path);
 }
 
 uint16_t RemoveDirectory(std::string_view path) {
@@ -213,13 +203,12 @@ uint16_t RemoveDirectory(std::string_view path) {
   Resolved r;
   const uint16_t err = Resolve(path, r);
   if (err != 0) return err;
-  if (!r.exists || !S_ISDIR(r.st.st_mode)) return kErrPathNotFound;
+  if (!r.exists || !r.info.directory) return kErrPathNotFound;
   if (r.drive >= 0) {
     if (r.components == dos_state().current_dirs[r.drive]) return kErrCurrentDirectory;
     if (r.components.empty()) return kErrAccessDenied;  // the root
   }
-  if (rmdir(r.host.c_str()) != 0) return ErrnoToDos(errno);
-  return 0;
+  return r.on->RemoveDirectory(r.path);
 }
 
 }  // namespace pc::dos

@@ -1,8 +1,4 @@
-// Boot-time state of our DOS, host error mapping and file stamp conversion.
-#include <unistd.h>
-
-#include <cerrno>
-
+// Boot-time state of our DOS, its drives and file stamp conversion.
 #include "pc/dos/dos_internal.h"
 #include "pc/dos/dos_state.h"
 
@@ -13,34 +9,17 @@ DosState& dos_state() {
   return state;
 }
 
-namespace {
-
-std::string HostCwd() {
-  std::string dir(4096, '\0');
-  if (getcwd(dir.data(), dir.size()) == nullptr) return "/";
-  dir.resize(std::char_traits<char>::length(dir.c_str()));
-  return dir;
-}
-
-// Absolute, without a trailing slash (but "/" stays "/").
-std::string NormaliseRoot(std::string root) {
-  if (root.empty()) return root;
-  if (root[0] != '/') root = HostCwd() + "/" + root;
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  return root;
-}
-
-}  // namespace
-
 void ResetDos(const PcConfig& config) {
   DosState& s = dos_state();
-  // Files left open by an earlier run of the machine go back to the host.
-  for (OpenHandle& h : s.handles) {
-    if (h.kind == HandleKind::kFile && h.fd >= 0) close(h.fd);
-  }
+  // Files left open by an earlier run of the machine go back to the host as their
+  // handles go.
   s = {};
-  for (int d = 0; d < kDriveCount; ++d) s.drive_roots[d] = NormaliseRoot(config.drives[d]);
-  if (s.drive_roots[kDriveC].empty()) s.drive_roots[kDriveC] = HostCwd();
+  for (int d = 0; d < kDriveCount; ++d) {
+    // C: is always there: the host's current directory unless given.
+    if (config.drives[d].empty() && d != kDriveC) continue;
+    s.local_drives[d] = std::make_unique<LocalDrive>(config.drives[d]);
+    s.drives[d] = s.local_drives[d].get();
+  }
   s.handles[kStdIn].kind = HandleKind::kConsoleIn;
   s.handles[kStdIn].access = kOpenRead;
   s.handles[kStdOut].kind = HandleKind::kConsoleOut;
@@ -52,53 +31,21 @@ void ResetDos(const PcConfig& config) {
 
 void ServicePoint() { machine().Service(); }
 
-uint16_t ErrnoToDos(int err) {
-  switch (err) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return kErrFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kErrPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kErrTooManyFiles;
-    case EACCES:
-    case EPERM:
-    case EEXIST:
-    case EISDIR:
-    case ENOTEMPTY:
-    case EBUSY:
-    case ETXTBSY:
-      return kErrAccessDenied;
-    case EBADF:
-      return kErrInvalidHandle;
-    case ENOMEM:
-      return kErrNotEnoughMemory;
-    case EXDEV:
-      return kErrNotSameDevice;
-    case EROFS:
-      return kErrWriteProtected;
-    case ENXIO:
-    case ENODEV:
-      return kErrDriveNotReady;
-    default:
-      return kErrGeneralFailure;  // EIO and whatever else the host may say
-  }
+void MountDrive(uint8_t drive, Drive* mounted) {
+  if (drive < kDriveCount) dos_state().drives[drive] = mounted;
 }
 
-uint8_t AttributesOf(std::string_view host_name, const struct stat& st) {
+uint8_t AttributesOf(std::string_view name, const EntryInfo& info) {
   uint8_t attributes = 0;
-  if (S_ISDIR(st.st_mode)) {
+  if (info.directory) {
     attributes |= kAttrDirectory;
   } else {
     attributes |= kAttrArchive;
   }
-  if (HostReadOnly(st)) attributes |= kAttrReadOnly;
+  // DOS has only a read-only bit: a host file without write permission for the user.
+  if (info.read_only) attributes |= kAttrReadOnly;
   // Dot-files are what the host hides from a listing.
-  if (host_name.size() > 1 && host_name[0] == '.' && host_name != "..") {
+  if (name.size() > 1 && name[0] == '.' && name != "..") {
     attributes |= kAttrHidden;
   }
   return attributes;

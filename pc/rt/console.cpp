@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "pc/bios/bios.h"
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 #include "pc/machine/machine.h"
 #include "pc/rt/exit.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "pc/host/cp437.h"
+#include "pc/host/terminal/cp437.h"
 #include "tests/harness/harness.h"
 
 namespace harness {

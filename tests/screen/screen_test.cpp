@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 #include "pc/rt/console.h"
 #include "tests/harness/harness.h"
 

@@ -429,6 +429,17 @@ TEST(UnitTest, TheBandIsTheSameForTheSameSeed) {
   EXPECT_NE(a, band(12));
 }
 
+TEST(UnitTest, TheFirstCallComesWhenAsked) {
+  UnitDriver early({11, false, 2 * kSecond});
+  ASSERT_TRUE(early.RunUntil("CQ CQ CQ DE", 10 * kSecond));
+  EXPECT_GE(early.got.front().at_us, 2 * kSecond);
+  EXPECT_LT(early.got.front().at_us, 3 * kSecond);
+  // Left to the seed, the first call takes its 40 s at least.
+  UnitDriver later({11, false});
+  later.RunFor(39 * kSecond);
+  EXPECT_EQ(later.Text(), "");
+}
+
 TEST(UnitTest, StationTextTricklesAtTheModesPace) {
   UnitDriver d({11, false});
   ASSERT_TRUE(d.RunUntil("CQ CQ CQ DE", 600 * kSecond));

@@ -7,7 +7,7 @@
 
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/settings.h"
-#include "pc/boot/pc.h"
+#include "pc/board/devices.h"
 #include "pc/hw/uart.h"
 #include "pc/machine/machine.h"
 #include "tests/dorv777/link/link_test_support.h"

@@ -4,7 +4,7 @@
 
 #include "pc/hw/keyboard.h"
 #include "pc/hw/speaker.h"
-#include "tests/pc/hw/pc_fixture.h"
+#include "tests/pc/boot/pc_fixture.h"
 
 namespace pc::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "pc/hw/pic.h"
-#include "tests/pc/hw/pc_fixture.h"
+#include "tests/pc/boot/pc_fixture.h"
 
 namespace pc::test {
 namespace {

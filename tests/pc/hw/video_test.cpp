@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "pc/hw/video.h"
-#include "tests/pc/hw/pc_fixture.h"
+#include "tests/pc/boot/pc_fixture.h"
 
 namespace pc::test {
 namespace {

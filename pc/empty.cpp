@@ -1,1 +1,0 @@
-// Placeholder for a layer with no sources yet.

@@ -1,0 +1,166 @@
+#include "pc/host/run/host_settings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+
+#include "pc/host/serial/line_kinds.h"
+
+namespace pc::host {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string Value(const GetEnv& get_env, const std::string& name) {
+  const char* v = get_env(name.c_str());
+  return v != nullptr ? std::string(v) : std::string();
+}
+
+// A whole decimal number, or a warning naming the variable.
+std::optional<uint32_t> Number(const std::string& name, const std::string& v,
+                               std::vector<std::string>& warnings) {
+  uint32_t n = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  if (ec == std::errc() && end == v.data() + v.size()) return n;
+  warnings.push_back(name + ": \"" + v + "\" is not a number");
+  return std::nullopt;
+}
+
+}  // namespace
+
+HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
+  HostSettings s;
+  // Only a program that brings the stand-in has it on COM1 unasked; the others (CONFIGDO)
+  // would otherwise refuse a line nobody asked for at every start.
+  if (FindLineKind("sim") == nullptr) s.com[0] = "none";
+  for (size_t i = 0; i < s.com.size(); ++i) {
+    const std::string name = "DORV_COM" + std::to_string(i + 1);
+    const std::string v = Value(get_env, name);
+    if (v.empty()) continue;
+    const std::string lower = Lower(v);
+    const bool kind = lower == "sim" || lower == "none" || FindLineKind(lower) != nullptr;
+    s.com[i] = kind ? lower : v;
+  }
+  for (size_t i = 0; i < s.lpt.size(); ++i) {
+    const std::string v = Value(get_env, "DORV_LPT" + std::to_string(i + 1));
+    s.lpt[i] = Lower(v) == "none" ? std::string() : v;
+  }
+  for (size_t i = 0; i < s.drives.size(); ++i) {
+    s.drives[i] = Value(get_env, std::string("DORV_DRIVE_") + static_cast<char>('A' + i));
+  }
+  if (s.drives[2].empty()) s.drives[2] = facts.start_directory;
+
+  s.adapter = facts.terminal_has_colours ? Adapter::kVga : Adapter::kMda;
+  if (const std::string v = Lower(Value(get_env, "DORV_DISPLAY")); !v.empty()) {
+    if (v == "vga") {
+      s.adapter = Adapter::kVga;
+    } else if (v == "ega") {
+      s.adapter = Adapter::kEga;
+    } else if (v == "cga") {
+      s.adapter = Adapter::kCga;
+    } else if (v == "mda") {
+      s.adapter = Adapter::kMda;
+    } else {
+      s.warnings.push_back("DORV_DISPLAY: \"" + v + "\" is not vga, ega, cga or mda");
+    }
+  }
+  if (const std::string v = Lower(Value(get_env, "DORV_MOUSE")); !v.empty()) {
+    if (v == "on") {
+      s.mouse = true;
+    } else if (v == "off") {
+      s.mouse = false;
+    } else {
+      s.warnings.push_back("DORV_MOUSE: \"" + v + "\" is not on or off");
+    }
+  }
+
+  s.comspec = Value(get_env, "COMSPEC");
+  if (s.comspec.empty()) s.comspec = Value(get_env, "SHELL");
+  if (s.comspec.empty()) s.comspec = "/bin/sh";
+
+  s.sim_seed = facts.time_seed;
+  if (const std::string v = Value(get_env, "DORV_SIM_SEED"); !v.empty()) {
+    s.sim_seed = Number("DORV_SIM_SEED", v, s.warnings).value_or(s.sim_seed);
+  }
+  s.sim_quiet = Value(get_env, "DORV_SIM_QUIET") == "1";
+  if (const std::string v = Value(get_env, "DORV_SIM_FIRST_CALL_S"); !v.empty()) {
+    s.sim_first_call_s = Number("DORV_SIM_FIRST_CALL_S", v, s.warnings);
+  }
+  return s;
+}
+
+void OpenHostDevices(const HostSettings& settings, std::string_view program, FILE* err,
+                     HostDevices& devices, PcConfig& config) {
+  const auto refuse = [&](const std::string& what, const std::string& why) {
+    if (err == nullptr) return;
+    std::fprintf(err, "%.*s: %s: %s\n", static_cast<int>(program.size()), program.data(),
+                 what.c_str(), why.c_str());
+    std::fflush(err);
+  };
+  const SimSettings sim{settings.sim_seed, settings.sim_quiet, settings.sim_first_call_s};
+  for (size_t i = 0; i < settings.com.size(); ++i) {
+    const std::string& what = settings.com[i];
+    config.com[i] = nullptr;
+    devices.ttys[i] = nullptr;
+    devices.lines[i].reset();
+    if (what == "none") continue;
+    if (const LineFactory* make = FindLineKind(what)) {
+      devices.lines[i] = (*make)(sim);
+    } else if (what == "sim") {
+      refuse(what, "this program has no unit stand-in");
+      continue;
+    } else {
+      auto tty = std::make_unique<SerialTty>();
+      std::string why;
+      if (!tty->Open(what, why)) {
+        refuse(what, why);
+        continue;
+      }
+      devices.ttys[i] = tty.get();
+      devices.lines[i] = std::move(tty);
+    }
+    config.com[i] = devices.lines[i].get();
+  }
+  for (size_t i = 0; i < settings.lpt.size(); ++i) {
+    config.lpt[i] = nullptr;
+    devices.printers[i].reset();
+    if (settings.lpt[i].empty()) continue;
+    auto sink = std::make_unique<FilePrinterSink>();
+    std::string why;
+    if (!sink->Open(settings.lpt[i], why)) {
+      refuse(settings.lpt[i], why);
+      continue;
+    }
+    devices.printers[i] = std::move(sink);
+    config.lpt[i] = devices.printers[i].get();
+  }
+  for (size_t i = 0; i < settings.drives.size(); ++i) {
+    config.drives[i].clear();
+    const std::string& dir = settings.drives[i];
+    if (dir.empty()) continue;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) {
+      refuse(std::string("drive ") + static_cast<char>('A' + i) + ": " + dir,
+             errno == ENOENT ? "does not exist" : OpenFailureReason(errno));
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+      refuse(std::string("drive ") + static_cast<char>('A' + i) + ": " + dir,
+             "not a directory");
+      continue;
+    }
+    config.drives[i] = dir;
+  }
+  config.adapter = settings.adapter;
+  config.mouse = settings.mouse;
+  config.environment["COMSPEC"] = settings.comspec;
+}
+
+}  // namespace pc::host

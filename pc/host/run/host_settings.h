@@ -1,0 +1,76 @@
+// The environment's configuration of the virtual PC on the host:
+//
+//   DORV_COM1..DORV_COM4   "sim" (the unit stand-in, a line kind the program registers),
+//                          "none", or a host serial device or pty path; COM1 is "sim"
+//                          in a program that registered it, else "none"; the others
+//                          "none"
+//   DORV_LPT1, DORV_LPT2   a host file or printer device, printed bytes appended; none
+//   DORV_DRIVE_A..Z        a host directory as that DOS drive; C: is the directory the
+//                          program was started in
+//   DORV_DISPLAY           vga, ega, cga, mda; vga, or mda on a terminal without colours
+//   DORV_MOUSE             on, off; on
+//   COMSPEC                the command shell; the host's $SHELL, else /bin/sh
+//   DORV_SIM_SEED          the stand-in's seed, a number; taken from the time
+//   DORV_SIM_QUIET         1: the stand-in has no band of other stations
+//   DORV_SIM_FIRST_CALL_S  seconds from the start until the band's first call; the
+//                          stand-in's own choice (40-120 s)
+//
+// ReadHostSettings only reads and checks the values (a value it does not know is
+// reported and the default taken). OpenHostDevices then opens what they name; a device,
+// file or directory the host refuses is one line on standard error naming it and why,
+// and counts as not there.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/board/config.h"
+#include "pc/host/run/printer_sink.h"
+#include "pc/host/serial/serial_tty.h"
+
+namespace pc::host {
+
+struct HostSettings {
+  std::array<std::string, 4> com{"sim", "none", "none", "none"};
+  std::array<std::string, 2> lpt{};  // empty: no printer
+  std::array<std::string, 26> drives{};
+  Adapter adapter = Adapter::kVga;
+  bool mouse = true;
+  std::string comspec;
+  uint32_t sim_seed = 1;
+  bool sim_quiet = false;
+  std::optional<uint32_t> sim_first_call_s;
+  // One line each for standard error, without the program's name.
+  std::vector<std::string> warnings;
+};
+
+struct HostFacts {
+  std::string start_directory;
+  bool terminal_has_colours = true;
+  uint32_t time_seed = 1;
+};
+
+using GetEnv = std::function<const char*(const char* name)>;
+HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts);
+
+// The host ends of the virtual PC's ports, owned for the program's run.
+struct HostDevices {
+  std::array<std::unique_ptr<SerialLine>, 4> lines;
+  std::array<SerialTty*, 4> ttys{};  // the lines that are host ttys
+  std::array<std::unique_ptr<FilePrinterSink>, 2> printers;
+};
+
+// Opens the devices, files and directories the settings name and fills config's
+// ports, drives, adapter, mouse and environment. Refusals go to err as
+// "<program>: <what>: <why>".
+void OpenHostDevices(const HostSettings& settings, std::string_view program, FILE* err,
+                     HostDevices& devices, PcConfig& config);
+
+}  // namespace pc::host

@@ -1,0 +1,128 @@
+#include "pc/host/run/run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "pc/boot/pc.h"
+#include "pc/host/process/host_clock.h"
+#include "pc/host/terminal/standard_streams.h"
+#include "pc/host/run/host_settings.h"
+#include "pc/host/process/signals.h"
+#include "pc/host/terminal/user_terminal.h"
+#include "pc/rt/exit.h"
+
+namespace pc::host {
+namespace {
+
+// The program's name as the user knows it: the file name without its extension
+// (DORV777.EXE speaks as DORV777).
+std::string ProgramName() {
+  std::string name = program_invocation_short_name;
+  if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+  return name;
+}
+
+std::string StartDirectory() {
+  std::string dir(4096, '\0');
+  if (::getcwd(dir.data(), dir.size()) == nullptr) return ".";
+  dir.resize(std::char_traits<char>::length(dir.c_str()));
+  return dir;
+}
+
+uint32_t TimeSeed() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<uint32_t>(ts.tv_sec) * 2654435761u ^ static_cast<uint32_t>(ts.tv_nsec);
+}
+
+HostConsole* g_console = nullptr;
+
+// Everything the run owns, given back on every way out.
+struct Run {
+  HostClock clock;
+  HostDevices devices;
+  PcConfig config;
+};
+
+void GiveBack(Terminal& term, HostConsole& console, bool lazy) {
+  const bool lazy_screen = lazy && term.ScreenUp();
+  const std::string screen_text = lazy_screen ? term.ScreenText() : std::string();
+  term.Close();
+  // A screen that came up only when the program drew on it leaves its text behind, as
+  // DOS leaves the screen to the next program.
+  if (!screen_text.empty()) std::fwrite(screen_text.data(), 1, screen_text.size(), stdout);
+  std::fflush(stdout);
+  console.FlushPending();
+}
+
+}  // namespace
+
+int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
+  std::setlocale(LC_ALL, "");
+  const std::string program = ProgramName();
+  // The handlers first: from the moment the terminal is raw, every end gives it back.
+  InstallSignalHandlers({&Terminal::EmergencyRestore, &HostConsole::EmergencyFlush});
+  Terminal& term = terminal();
+  term.Open();
+
+  HostFacts facts;
+  facts.start_directory = StartDirectory();
+  facts.terminal_has_colours = !term.IsTerminal() || term.HasColours();
+  facts.time_seed = TimeSeed();
+  const HostSettings settings =
+      ReadHostSettings([](const char* name) { return std::getenv(name); }, facts);
+  for (const std::string& w : settings.warnings) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), w.c_str());
+  }
+
+  static Run run;
+  run = {};
+  OpenHostDevices(settings, program, stderr, run.devices, run.config);
+  static HostConsole console(term);
+  g_console = &console;
+  run.config.console = &console;
+  BootPc(&run.clock, run.config);
+
+  Machine& m = machine();
+  m.AddHostSource(&signal_source());
+  m.AddHostSource(&term);
+  for (SerialTty* tty : run.devices.ttys) {
+    if (tty == nullptr) continue;
+    // Said once, after the screen is given back: the program itself only sees a quiet line.
+    tty->on_gone = [program](const std::string& path, const std::string& why) {
+      if (g_console == nullptr) return;
+      g_console->WriteStderr(program + ": " + path + ": " + why + "\n");
+    };
+    m.AddHostSource(tty);
+  }
+  term.EnableMouse(settings.mouse);
+  if (traits.full_screen) {
+    term.StartScreen();
+  } else {
+    term.StartScreenOnChange(devices().video.generation());
+  }
+
+  int exit_code = 0;
+  try {
+    exit_code = pc::rt::RunProgram(program_main);
+  } catch (...) {
+    GiveBack(term, console, !traits.full_screen);
+    RemoveSignalHandlers();
+    throw;
+  }
+  GiveBack(term, console, !traits.full_screen);
+  for (SerialTty* tty : run.devices.ttys) {
+    if (tty != nullptr) tty->Close();
+  }
+  RemoveSignalHandlers();
+  g_console = nullptr;
+  return exit_code;
+}
+
+}  // namespace pc::host

@@ -1,0 +1,517 @@
+#include "pc/host/terminal/escape_writer.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "pc/host/terminal/cp437.h"
+#include "pc/host/terminal/glyph_text.h"
+
+namespace pc::host {
+namespace {
+
+constexpr std::string_view kDecsc = "\0337";
+
+// Joins the pieces of a rendition change, with every SGR sequence (ESC [ params m)
+// among them merged into one; other bytes (shift in, charset designations) keep their
+// order after it: they are independent of the rendition.
+std::string MergeSgr(const std::vector<std::string_view>& pieces) {
+  std::string params, rest;
+  bool any = false;
+  for (std::string_view piece : pieces) {
+    size_t i = 0;
+    while (i < piece.size()) {
+      if (piece[i] == '\033' && i + 1 < piece.size() && piece[i + 1] == '[') {
+        size_t j = i + 2;
+        while (j < piece.size() && ((piece[j] >= '0' && piece[j] <= '9') || piece[j] == ';')) ++j;
+        if (j < piece.size() && piece[j] == 'm') {
+          std::string_view p = piece.substr(i + 2, j - i - 2);
+          if (any) params.push_back(';');
+          params.append(p.empty() ? std::string_view("0") : p);
+          any = true;
+          i = j + 1;
+          continue;
+        }
+      }
+      rest.push_back(piece[i]);
+      ++i;
+    }
+  }
+  if (!any) return rest;
+  return "\033[" + params + "m" + rest;
+}
+
+int SgrIndex(const CellStyle& s, bool acs) {
+  return (s.bold ? 1 : 0) | (s.blink ? 2 : 0) | (s.underline ? 4 : 0) | (s.reverse ? 8 : 0) |
+         (acs ? 16 : 0);
+}
+
+}  // namespace
+
+void TermWriter::Begin(const TermCaps& caps, const WriterOptions& options, int rows,
+                       int columns) {
+  caps_ = caps;
+  options_ = options;
+  colours_ = caps.setaf.empty() || caps.setab.empty() ? 0 : caps.colours;
+  margins_turned_off_ = caps.am && !caps.xenl && !caps.rmam.empty();
+  wraps_at_once_ = caps.am && !caps.xenl && caps.rmam.empty();
+  rc_restores_rendition_ = caps.sc == kDecsc;
+  sgr0_ends_acs_ = !caps.rmacs.empty() && caps.sgr0.find(caps.rmacs) != std::string::npos;
+  ind_is_line_feed_ = caps.ind.find('\n') != std::string::npos;
+
+  cup_.assign(static_cast<size_t>(kMaxRows * kMaxColumns), {});
+  for (int r = 0; r < kMaxRows; ++r) {
+    for (int c = 0; c < kMaxColumns; ++c) {
+      cup_[static_cast<size_t>(r * kMaxColumns + c)] = ExpandCap(caps.cup, r, c);
+    }
+  }
+  for (int n = 0; n <= kMaxColumns; ++n) {
+    cuf_[static_cast<size_t>(n)] = ExpandCap(caps.cuf, n);
+    cub_[static_cast<size_t>(n)] = ExpandCap(caps.cub, n);
+    hpa_[static_cast<size_t>(n)] = ExpandCap(caps.hpa, n);
+  }
+  for (int n = 0; n <= kMaxRows; ++n) {
+    cuu_[static_cast<size_t>(n)] = ExpandCap(caps.cuu, n);
+    cud_[static_cast<size_t>(n)] = ExpandCap(caps.cud, n);
+    vpa_[static_cast<size_t>(n)] = ExpandCap(caps.vpa, n);
+  }
+  for (int n = 0; n < 256; ++n) {
+    setaf_[static_cast<size_t>(n)] = n < colours_ ? ExpandCap(caps.setaf, n) : std::string();
+    setab_[static_cast<size_t>(n)] = n < colours_ ? ExpandCap(caps.setab, n) : std::string();
+  }
+  for (int i = 0; i < 32; ++i) {
+    // sgr's parameters: standout, underline, reverse, blink, dim, bold, invisible,
+    // protect, alternate character set.
+    sgr_[static_cast<size_t>(i)] =
+        ExpandCap(caps.sgr, 0, (i & 4) ? 1 : 0, (i & 8) ? 1 : 0, (i & 2) ? 1 : 0, 0,
+                  (i & 1) ? 1 : 0, 0, 0, (i & 16) ? 1 : 0);
+  }
+  acs_map_.fill(0);
+  for (size_t i = 0; i + 1 < caps.acsc.size(); i += 2) {
+    const auto key = static_cast<unsigned char>(caps.acsc[i]);
+    if (key < acs_map_.size()) acs_map_[key] = caps.acsc[i + 1];
+  }
+  out_.clear();
+  SetSize(rows, columns);
+  Forget();
+}
+
+void TermWriter::SetSize(int rows, int columns) {
+  rows_ = rows > 0 ? rows : kMaxRows;
+  columns_ = columns > 0 ? columns : kMaxColumns;
+  Forget();
+}
+
+void TermWriter::Forget() {
+  known_ = false;
+  pending_ = false;
+  style_known_ = false;
+  acs_known_ = false;
+  region_known_ = false;
+  visibility_known_ = false;
+  saved_valid_ = false;
+}
+
+void TermWriter::Enter() {
+  out_ += caps_.smcup;
+  if (margins_turned_off_) out_ += caps_.rmam;
+  if (!options_.utf8) out_ += caps_.enacs;
+  Forget();
+}
+
+std::string TermWriter::LeaveBytes() const {
+  std::string bytes;
+  if (!caps_.csr.empty()) bytes += ExpandCap(caps_.csr, 0, rows_ - 1);
+  bytes += caps_.sgr0;
+  if (!caps_.rmacs.empty() && !sgr0_ends_acs_) bytes += caps_.rmacs;
+  bytes += ExpandCap(caps_.cup, rows_ - 1, 0);
+  bytes += caps_.cnorm;
+  bytes += caps_.rmcup;
+  // A screen switch that restores a saved cursor may bring back a rendition.
+  if (!caps_.rmcup.empty()) bytes += caps_.sgr0;
+  if (margins_turned_off_) bytes += caps_.smam;
+  return bytes;
+}
+
+void TermWriter::Leave() {
+  out_ += LeaveBytes();
+  Forget();
+}
+
+void TermWriter::ClearScreen() {
+  SetRegion(0, rows_ - 1);
+  out_ += caps_.sgr0;
+  style_ = {};
+  style_known_ = true;
+  if (sgr0_ends_acs_) {
+    acs_on_ = false;
+    acs_known_ = true;
+  }
+  out_ += caps_.clear;
+  known_ = true;
+  pending_ = false;
+  row_ = column_ = 0;
+}
+
+bool TermWriter::CanWrite(int row, int column) const {
+  return !(wraps_at_once_ && row == rows_ - 1 && column == columns_ - 1);
+}
+
+std::string TermWriter::Cup(int row, int column) const {
+  if (row >= 0 && row < kMaxRows && column >= 0 && column < kMaxColumns) {
+    return cup_[static_cast<size_t>(row * kMaxColumns + column)];
+  }
+  return ExpandCap(caps_.cup, row, column);
+}
+
+std::optional<std::string> TermWriter::Horizontal(int from, int to) const {
+  if (from == to) return std::string();
+  std::optional<std::string> best;
+  const auto consider = [&best](std::string s) {
+    if (!s.empty() && (!best || s.size() < best->size())) best = std::move(s);
+  };
+  if (to > from) {
+    const int n = to - from;
+    if (n == 1) consider(caps_.cuf1);
+    if (n <= kMaxColumns) consider(cuf_[static_cast<size_t>(n)]);
+  } else {
+    const int n = from - to;
+    if (!caps_.cub1.empty() && n <= 4) {
+      std::string s;
+      for (int i = 0; i < n; ++i) s += caps_.cub1;
+      consider(s);
+    }
+    if (n <= kMaxColumns) consider(cub_[static_cast<size_t>(n)]);
+  }
+  return best;
+}
+
+// A relative move between rows; the region's margins stop the cursor-movement
+// sequences (as on a VT100), and a line feed at the bottom margin would scroll.
+std::optional<std::string> TermWriter::Vertical(int from, int to, bool at_column_zero) const {
+  if (from == to) return std::string();
+  if (!region_known_ || to < 0 || to >= rows_ || to > kMaxRows) return std::nullopt;
+  std::optional<std::string> best;
+  const auto consider = [&best](std::string s) {
+    if (!s.empty() && (!best || s.size() < best->size())) best = std::move(s);
+  };
+  if (to > from) {
+    const int n = to - from;
+    const bool crosses_margin = from <= region_bottom_ && to > region_bottom_;
+    if (!crosses_margin) consider(cud_[static_cast<size_t>(n)]);
+    // cud1 is often a line feed: fine at column 0 (the tty may add a carriage return)
+    // as long as no row on the way is the bottom margin, where it would scroll.
+    const bool line_feed = caps_.cud1.find('\n') != std::string::npos;
+    if (!caps_.cud1.empty() && n <= 2 && !crosses_margin && (at_column_zero || !line_feed)) {
+      std::string s;
+      for (int i = 0; i < n; ++i) s += caps_.cud1;
+      consider(s);
+    }
+  } else {
+    const int n = from - to;
+    if (!(from >= region_top_ && to < region_top_)) consider(cuu_[static_cast<size_t>(n)]);
+  }
+  return best;
+}
+
+std::string TermWriter::MoveSeq(int row, int column) const {
+  if (At(row, column)) return {};
+  std::string best = Cup(row, column);
+  if (!known_) return best;
+  const auto consider = [&best](const std::string& s) {
+    if (s.size() < best.size()) best = s;
+  };
+  const std::optional<std::string> from_zero = Horizontal(0, column);
+  if (row == row_) {
+    if (!caps_.cr.empty() && from_zero) consider(caps_.cr + *from_zero);
+    if (!caps_.hpa.empty() && column <= kMaxColumns) consider(hpa_[static_cast<size_t>(column)]);
+    if (!pending_) {
+      if (const auto h = Horizontal(column_, column)) consider(*h);
+    }
+    return best;
+  }
+  if (!caps_.cr.empty() && from_zero) {
+    if (const auto v = Vertical(row_, row, true)) consider(caps_.cr + *v + *from_zero);
+  }
+  if (!pending_) {
+    if (const auto v = Vertical(row_, row, false)) {
+      if (const auto h = Horizontal(column_, column)) consider(*v + *h);
+    }
+  }
+  if (!caps_.vpa.empty() && row <= kMaxRows) {
+    const std::string& v = vpa_[static_cast<size_t>(row)];
+    if (!pending_) {
+      if (const auto h = Horizontal(column_, column)) consider(v + *h);
+    }
+    if (!caps_.cr.empty() && from_zero) consider(caps_.cr + v + *from_zero);
+  }
+  return best;
+}
+
+CellStyle TermWriter::Displayable(CellStyle s) const {
+  const bool sgr = !caps_.sgr.empty();
+  s.bold = s.bold && (sgr || !caps_.bold.empty());
+  s.blink = s.blink && (sgr || !caps_.blink.empty());
+  s.underline = s.underline && (sgr || !caps_.smul.empty());
+  s.reverse = s.reverse && (sgr || !caps_.rev.empty());
+  if (s.fg >= colours_) s.fg = s.fg == kAnyColour ? kAnyColour : -1;
+  if (s.bg >= colours_) s.bg = s.bg == kAnyColour ? kAnyColour : -1;
+  s.invisible = false;
+  return s;
+}
+
+TermWriter::StyleChange TermWriter::Reset(const CellStyle& to) const {
+  StyleChange change;
+  change.result = to;
+  std::vector<std::string_view> pieces;
+  const bool acs = acs_known_ && acs_on_;
+  if (!caps_.sgr.empty()) {
+    pieces.push_back(sgr_[static_cast<size_t>(SgrIndex(to, acs))]);
+    change.acs = acs ? 1 : 0;
+  } else {
+    pieces.push_back(caps_.sgr0);
+    if (sgr0_ends_acs_) change.acs = 0;
+    if (to.bold) pieces.push_back(caps_.bold);
+    if (to.blink) pieces.push_back(caps_.blink);
+    if (to.underline) pieces.push_back(caps_.smul);
+    if (to.reverse) pieces.push_back(caps_.rev);
+  }
+  if (to.fg >= 0) pieces.push_back(setaf_[static_cast<size_t>(to.fg)]);
+  if (to.bg >= 0) pieces.push_back(setab_[static_cast<size_t>(to.bg)]);
+  change.bytes = MergeSgr(pieces);
+  return change;
+}
+
+std::optional<TermWriter::StyleChange> TermWriter::Incremental(const CellStyle& from,
+                                                               const CellStyle& to) const {
+  if ((from.bold && !to.bold) || (from.blink && !to.blink) ||
+      (from.underline && !to.underline) || (from.reverse && !to.reverse)) {
+    return std::nullopt;
+  }
+  std::vector<std::string_view> pieces;
+  if (to.bold && !from.bold) pieces.push_back(caps_.bold);
+  if (to.blink && !from.blink) pieces.push_back(caps_.blink);
+  if (to.underline && !from.underline) pieces.push_back(caps_.smul);
+  if (to.reverse && !from.reverse) pieces.push_back(caps_.rev);
+  for (std::string_view p : pieces) {
+    if (p.empty()) return std::nullopt;
+  }
+  int fg = from.fg, bg = from.bg;
+  if ((to.fg == -1 && fg != -1) || (to.bg == -1 && bg != -1)) {
+    if (caps_.op.empty()) return std::nullopt;
+    pieces.push_back(caps_.op);
+    fg = bg = -1;
+  }
+  if (to.fg != fg) pieces.push_back(setaf_[static_cast<size_t>(to.fg)]);
+  if (to.bg != bg) pieces.push_back(setab_[static_cast<size_t>(to.bg)]);
+  StyleChange change;
+  change.result = to;
+  change.bytes = MergeSgr(pieces);
+  return change;
+}
+
+TermWriter::StyleChange TermWriter::StyleSeq(const CellStyle& from, bool from_known,
+                                             const CellStyle& style,
+                                             const CellStyle& look_asked) const {
+  const CellStyle look = Displayable(look_asked);
+  if (from_known && Satisfies(from, look)) return {std::string(), from, -1};
+  CellStyle to = Displayable(style);
+  if (look.fg == kAnyColour) {
+    // A blank: only its background shows, so keep what else is in force.
+    if (look.bg == -1) {
+      to = CellStyle{};
+    } else if (from_known) {
+      to = from;
+      to.bg = look.bg;
+      to.underline = to.reverse = false;
+    } else {
+      to = CellStyle{-1, look.bg};
+    }
+  } else if (look.bg == kAnyColour && from_known) {
+    // A reversed blank: its foreground shows as the background.
+    to = from;
+    to.fg = look.fg;
+    to.bold = look.bold;
+    to.blink = look.blink;
+    to.reverse = true;
+    to.underline = false;
+  }
+  if (to.bg == kAnyColour) to.bg = -1;
+  StyleChange best = Reset(to);
+  if (from_known) {
+    if (auto inc = Incremental(from, to); inc && inc->bytes.size() <= best.bytes.size()) {
+      best = std::move(*inc);
+    }
+  }
+  return best;
+}
+
+void TermWriter::ApplyStyle(const StyleChange& change) {
+  out_ += change.bytes;
+  style_ = change.result;
+  style_known_ = true;
+  if (change.acs >= 0) {
+    acs_on_ = change.acs == 1;
+    acs_known_ = true;
+  }
+}
+
+size_t TermWriter::RestoreCost(const CellStyle& style, const CellStyle& look) const {
+  const bool restores = rc_restores_rendition_;
+  return caps_.rc.size() + StyleSeq(restores ? saved_.style : style_,
+                                    restores ? saved_.style_known : style_known_, style, look)
+                               .bytes.size();
+}
+
+size_t TermWriter::PlaceCost(int row, int column, const CellStyle& style,
+                             const CellStyle& look) const {
+  const size_t direct =
+      MoveSeq(row, column).size() + StyleSeq(style_, style_known_, style, look).bytes.size();
+  if (saved_valid_ && saved_.row == row && saved_.column == column && !At(row, column)) {
+    return std::min(direct, RestoreCost(style, look));
+  }
+  return direct;
+}
+
+void TermWriter::Restore() {
+  out_ += caps_.rc;
+  known_ = true;
+  pending_ = false;
+  row_ = saved_.row;
+  column_ = saved_.column;
+  if (rc_restores_rendition_) {
+    style_ = saved_.style;
+    style_known_ = saved_.style_known;
+    acs_on_ = saved_.acs_on;
+    acs_known_ = saved_.acs_known;
+  }
+}
+
+bool TermWriter::Place(int row, int column, const CellStyle& style, const CellStyle& look) {
+  const bool there = At(row, column);
+  const size_t direct =
+      MoveSeq(row, column).size() + StyleSeq(style_, style_known_, style, look).bytes.size();
+  if (saved_valid_ && saved_.row == row && saved_.column == column && !there &&
+      RestoreCost(style, look) < direct) {
+    Restore();
+    ApplyStyle(StyleSeq(style_, style_known_, style, look));
+    return true;
+  }
+  MoveTo(row, column);
+  ApplyStyle(StyleSeq(style_, style_known_, style, look));
+  return there;
+}
+
+void TermWriter::MoveTo(int row, int column) {
+  out_ += MoveSeq(row, column);
+  known_ = true;
+  pending_ = false;
+  row_ = row;
+  column_ = column;
+}
+
+void TermWriter::Style(const CellStyle& style, const CellStyle& look) {
+  ApplyStyle(StyleSeq(style_, style_known_, style, look));
+}
+
+void TermWriter::Acs(bool on) {
+  if (acs_known_ && acs_on_ == on) return;
+  out_ += on ? caps_.smacs : caps_.rmacs;
+  acs_on_ = on;
+  acs_known_ = true;
+}
+
+void TermWriter::Advance() {
+  if (column_ + 1 < columns_) {
+    ++column_;
+    return;
+  }
+  if (wraps_at_once_) {
+    column_ = 0;
+    if (row_ + 1 < rows_) ++row_;
+    return;
+  }
+  // Waiting to wrap (xenl), or staying in the last column (no am): either way only an
+  // absolute move or a carriage return is sure to go where it should.
+  pending_ = true;
+}
+
+void TermWriter::Glyph(uint8_t code) {
+  if (options_.utf8) {
+    if (!caps_.rmacs.empty()) Acs(false);
+    AppendGlyph(out_, code, true);
+  } else {
+    const NarrowGlyph g = Cp437Narrow(code);
+    const char acs = g.acs != 0 ? acs_map_[static_cast<unsigned char>(g.acs)] : 0;
+    if (acs != 0 && !caps_.smacs.empty() && !caps_.rmacs.empty()) {
+      Acs(true);
+      out_.push_back(acs);
+    } else {
+      if (!caps_.rmacs.empty()) Acs(false);
+      out_.push_back(g.ascii);
+    }
+  }
+  Advance();
+}
+
+void TermWriter::Text(const std::string& text) {
+  if (!caps_.rmacs.empty()) Acs(false);
+  for (char ch : text) {
+    if (pending_) break;
+    out_.push_back(ch);
+    Advance();
+  }
+}
+
+bool TermWriter::CanScroll(bool down) const {
+  return !wraps_at_once_ && !caps_.csr.empty() && !(down ? caps_.ri : caps_.ind).empty();
+}
+
+void TermWriter::SetRegion(int top, int bottom) {
+  if (caps_.csr.empty()) {
+    // No regions: the whole screen is the only one there is.
+    region_known_ = true;
+    region_top_ = 0;
+    region_bottom_ = rows_ - 1;
+    return;
+  }
+  if (region_known_ && region_top_ == top && region_bottom_ == bottom) return;
+  out_ += ExpandCap(caps_.csr, top, bottom);
+  region_known_ = true;
+  region_top_ = top;
+  region_bottom_ = bottom;
+  known_ = false;  // where csr leaves the cursor is up to the terminal
+  pending_ = false;
+}
+
+void TermWriter::Scroll(int top, int bottom, int lines, bool down) {
+  SetRegion(top, bottom);
+  const int margin = down ? top : bottom;
+  const bool keep_column = known_ && !pending_;
+  if (!keep_column || row_ != margin) MoveTo(margin, keep_column ? column_ : 0);
+  const std::string& step = down ? caps_.ri : caps_.ind;
+  for (int i = 0; i < lines; ++i) out_ += step;
+  if (!down && ind_is_line_feed_ && options_.lf_returns_carriage) column_ = 0;
+}
+
+void TermWriter::Visibility(int visibility) {
+  if (visibility_known_ && visibility_ == visibility) return;
+  if (visibility == 0) {
+    out_ += caps_.civis;
+  } else if (visibility == 1) {
+    out_ += caps_.cnorm;
+  } else {
+    if (!visibility_known_ || visibility_ == 0 || caps_.cvvis.empty()) out_ += caps_.cnorm;
+    out_ += caps_.cvvis;
+  }
+  visibility_ = visibility;
+  visibility_known_ = true;
+}
+
+void TermWriter::Save() {
+  if (caps_.sc.empty() || caps_.rc.empty() || !known_ || pending_) return;
+  out_ += caps_.sc;
+  saved_valid_ = true;
+  saved_ = {row_, column_, style_, style_known_, acs_on_, acs_known_};
+}
+
+}  // namespace pc::host

@@ -1,0 +1,117 @@
+#include "pc/host/terminal/terminfo_strings.h"
+
+#include <ncurses.h>
+#include <term.h>
+
+#include <cstring>
+
+namespace pc::host {
+namespace {
+
+// Without the padding marks ($<5>, $<2*/>), which only tputs understands.
+std::string WithoutPadding(const char* s) {
+  std::string out;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* q = p + 2;
+      while ((*q >= '0' && *q <= '9') || *q == '.' || *q == '*' || *q == '/') ++q;
+      if (*q == '>' && q > p + 2) {
+        p = q;
+        continue;
+      }
+    }
+    out.push_back(*p);
+  }
+  return out;
+}
+
+std::string Str(const char* name) {
+  const char* s = tigetstr(name);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return WithoutPadding(s);
+}
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+int Num(const char* name) {
+  const int n = tigetnum(name);
+  return n > 0 ? n : 0;
+}
+
+bool IsTmux(const char* term) {
+  return term != nullptr && std::strncmp(term, "tmux", 4) == 0;
+}
+
+}  // namespace
+
+TerminalFacts QueryTerminal(int fd) {
+  TerminalFacts facts;
+  int err = 0;
+  if (setupterm(nullptr, fd, &err) != OK) return facts;
+  facts.described = true;
+  facts.colours = tigetnum("colors");
+  del_curterm(cur_term);
+  return facts;
+}
+
+bool LoadTermCaps(const char* term, int fd, TermCaps& caps) {
+  int err = 0;
+  if (setupterm(term, fd, &err) != OK) return false;
+  caps = {};
+  caps.am = Flag("am");
+  caps.xenl = Flag("xenl");
+  caps.bce = Flag("bce") || IsTmux(term != nullptr ? term : termname());
+  caps.colours = Num("colors");
+  caps.colour_pairs = Num("pairs");
+  caps.rows = Num("lines");
+  caps.cols = Num("cols");
+  caps.clear = Str("clear");
+  caps.sgr0 = Str("sgr0");
+  caps.bold = Str("bold");
+  caps.blink = Str("blink");
+  caps.smul = Str("smul");
+  caps.rev = Str("rev");
+  caps.smacs = Str("smacs");
+  caps.rmacs = Str("rmacs");
+  caps.acsc = Str("acsc");
+  caps.enacs = Str("enacs");
+  caps.civis = Str("civis");
+  caps.cnorm = Str("cnorm");
+  caps.cvvis = Str("cvvis");
+  caps.smcup = Str("smcup");
+  caps.rmcup = Str("rmcup");
+  caps.smam = Str("smam");
+  caps.rmam = Str("rmam");
+  caps.cr = Str("cr");
+  caps.cuf1 = Str("cuf1");
+  caps.cub1 = Str("cub1");
+  caps.cud1 = Str("cud1");
+  caps.ind = Str("ind");
+  caps.ri = Str("ri");
+  caps.sc = Str("sc");
+  caps.rc = Str("rc");
+  caps.cup = Str("cup");
+  caps.csr = Str("csr");
+  caps.hpa = Str("hpa");
+  caps.vpa = Str("vpa");
+  caps.cuf = Str("cuf");
+  caps.cub = Str("cub");
+  caps.cuu = Str("cuu");
+  caps.cud = Str("cud");
+  caps.setaf = Str("setaf");
+  caps.setab = Str("setab");
+  caps.op = Str("op");
+  caps.sgr = Str("sgr");
+  caps.kf1 = Str("kf1");
+  del_curterm(cur_term);
+  return true;
+}
+
+std::string ExpandCap(const std::string& cap, int p1, int p2, int p3, int p4, int p5, int p6,
+                      int p7, int p8, int p9) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), p1, p2, p3, p4, p5, p6, p7, p8, p9);
+  return s != nullptr ? WithoutPadding(s) : std::string();
+}
+
+}  // namespace pc::host

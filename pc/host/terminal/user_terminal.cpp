@@ -1,0 +1,370 @@
+#include "pc/host/terminal/user_terminal.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/board/devices.h"
+#include "pc/host/process/signals.h"
+#include "pc/host/terminal/glyph_text.h"
+#include "pc/host/terminal/terminfo_strings.h"
+
+namespace pc::host {
+namespace {
+
+constexpr int kMickeysPerColumn = 8;
+constexpr int kMickeysPerRow = 16;
+
+// Any-motion tracking (the programs' mouse moves without a button held) in SGR form.
+constexpr char kMouseOn[] = "\033[?1003h\033[?1006h";
+constexpr char kMouseOff[] = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
+
+// What the fatal-signal path needs, kept where a signal handler can reach it.
+struct EmergencyState {
+  bool saved_valid = false;
+  struct termios saved {};
+  volatile sig_atomic_t screen_up = 0;
+  volatile sig_atomic_t mouse_on = 0;
+  char leave_screen[256] = {};  // region, attributes, cursor and screen back
+  volatile size_t leave_screen_length = 0;
+};
+EmergencyState g_emergency;
+
+void WriteAll(const char* data, size_t length) {
+  while (length > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+Terminal& terminal() {
+  static Terminal the_terminal;
+  return the_terminal;
+}
+
+void Terminal::Open() {
+  if (opened_) return;
+  opened_ = true;
+  stdin_tty_ = ::isatty(STDIN_FILENO) != 0;
+  const bool stdout_tty = ::isatty(STDOUT_FILENO) != 0;
+  const char* codeset = nl_langinfo(CODESET);
+  utf8_ = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  const char* term = std::getenv("TERM");
+  decoder_ = KeyDecoder({FlavourFromTerm(term != nullptr ? term : ""), utf8_});
+  if (stdin_tty_ && ::tcgetattr(STDIN_FILENO, &saved_) == 0) {
+    saved_valid_ = true;
+    g_emergency.saved = saved_;
+    g_emergency.saved_valid = true;
+  }
+  is_terminal_ = stdin_tty_ && stdout_tty;
+  if (is_terminal_) {
+    // Only a terminal with a description can be drawn on; the colours decide the
+    // default display.
+    TerminalFacts facts = QueryTerminal(STDOUT_FILENO);
+    if (!facts.described) {
+      // No description of this terminal (TERM unset or unknown to terminfo): a terminal
+      // that can show the screen at all understands a VT100's sequences.
+      ::setenv("TERM", "vt100", 1);
+      facts = QueryTerminal(STDOUT_FILENO);
+    }
+    is_terminal_ = facts.described;
+    colours_ = facts.colours;
+  }
+  if (stdin_tty_) SetRawInput();
+}
+
+void Terminal::SetRawInput() {
+  if (!saved_valid_) return;
+  struct termios t = saved_;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
+                                      PARMRK);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  // The renderer scrolls with a bare line feed.
+  if (screen_up_) t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+}
+
+bool Terminal::ScreenSize(int& rows, int& columns) const {
+  struct winsize size {};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return false;
+  }
+  rows = size.ws_row;
+  columns = size.ws_col;
+  return true;
+}
+
+void Terminal::UpdateEmergencyBytes() {
+  const std::string bytes = renderer_.LeaveBytes();
+  g_emergency.leave_screen_length = 0;
+  const size_t n = std::min(bytes.size(), sizeof g_emergency.leave_screen);
+  std::memcpy(g_emergency.leave_screen, bytes.data(), n);
+  g_emergency.leave_screen_length = n;
+}
+
+void Terminal::Flush() {
+  std::string& out = renderer_.output();
+  if (out.empty()) return;
+  WriteAll(out.data(), out.size());
+  out.clear();
+}
+
+void Terminal::MouseReports(bool on) {
+  if (on == mouse_reporting_) return;
+  if (on) {
+    WriteAll(kMouseOn, sizeof kMouseOn - 1);
+  } else {
+    WriteAll(kMouseOff, sizeof kMouseOff - 1);
+  }
+  mouse_reporting_ = on;
+  g_emergency.mouse_on = on ? 1 : 0;
+  have_mouse_cell_ = false;
+}
+
+void Terminal::StartScreen() {
+  lazy_ = false;
+  if (screen_up_ || !is_terminal_ || InEmergency()) return;
+  TermCaps caps;
+  if (!LoadTermCaps(nullptr, STDOUT_FILENO, caps) || caps.cup.empty()) {
+    is_terminal_ = false;  // nothing to draw with
+    return;
+  }
+  screen_up_ = true;
+  screen_used_ = true;
+  decoder_.SetEscDigitFunctionKeys(caps.kf1.empty());
+  if (stdin_tty_) SetRawInput();
+  struct termios out {};
+  const bool onlcr = ::tcgetattr(STDOUT_FILENO, &out) != 0 ||
+                     ((out.c_oflag & OPOST) != 0 && (out.c_oflag & ONLCR) != 0);
+  int rows = caps.rows > 0 ? caps.rows : kScreenRows;
+  int columns = caps.cols > 0 ? caps.cols : kScreenColumns;
+  ScreenSize(rows, columns);
+  renderer_.Begin(caps, {utf8_, onlcr}, rows, columns);
+  renderer_.Enter();
+  UpdateEmergencyBytes();
+  g_emergency.screen_up = 1;
+  dirty_ = true;
+  Render();
+  if (mouse_wanted_) MouseReports(true);
+}
+
+void Terminal::StartScreenOnChange(uint64_t video_generation) {
+  lazy_ = true;
+  lazy_generation_ = video_generation;
+}
+
+void Terminal::Suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  if (screen_up_) {
+    MouseReports(false);
+    renderer_.Leave();
+    Flush();
+    g_emergency.screen_up = 0;
+  }
+  if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+}
+
+void Terminal::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  if (stdin_tty_) SetRawInput();
+  if (screen_up_) {
+    int rows = 0, columns = 0;
+    if (ScreenSize(rows, columns)) renderer_.Resize(rows, columns);
+    renderer_.Enter();
+    UpdateEmergencyBytes();
+    g_emergency.screen_up = 1;
+    dirty_ = true;
+    Render();
+    if (mouse_wanted_) MouseReports(true);
+  }
+  have_mouse_cell_ = false;
+}
+
+void Terminal::Close() {
+  if (!opened_) return;
+  if (screen_up_) {
+    if (!suspended_) {
+      MouseReports(false);
+      renderer_.Leave();
+      Flush();
+    }
+    screen_up_ = false;
+    g_emergency.screen_up = 0;
+  }
+  if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+  suspended_ = false;
+  opened_ = false;
+}
+
+void Terminal::EmergencyRestore() {
+  if (g_emergency.mouse_on != 0) WriteAll(kMouseOff, sizeof kMouseOff - 1);
+  if (g_emergency.screen_up != 0) {
+    WriteAll(g_emergency.leave_screen, g_emergency.leave_screen_length);
+  }
+  if (g_emergency.saved_valid) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.saved);
+  g_emergency.mouse_on = 0;
+  g_emergency.screen_up = 0;
+}
+
+std::string Terminal::ScreenText() const {
+  if (!frame_valid_) return {};
+  int last_row = -1;
+  std::string rows[kScreenRows];
+  for (int r = 0; r < kScreenRows; ++r) {
+    std::string& line = rows[r];
+    int end = kScreenColumns;
+    while (end > 0) {
+      const auto code =
+          static_cast<uint8_t>(frame_.cells[static_cast<size_t>(r * kScreenColumns + end - 1)]);
+      if (code != ' ' && code != 0 && code != 255) break;
+      --end;
+    }
+    for (int c = 0; c < end; ++c) {
+      AppendGlyph(line, static_cast<uint8_t>(frame_.cells[static_cast<size_t>(r * kScreenColumns + c)]),
+                  utf8_);
+    }
+    if (end > 0 || r <= frame_.cursor_row) last_row = r;
+  }
+  std::string text;
+  for (int r = 0; r <= last_row; ++r) text += rows[r] + "\n";
+  return text;
+}
+
+int Terminal::PollFd() const {
+  if (!opened_ || suspended_ || input_closed_) return -1;
+  return STDIN_FILENO;
+}
+
+void Terminal::Pump(uint64_t now_us) {
+  last_now_us_ = now_us;
+  if (!opened_ || suspended_ || InEmergency()) return;
+  if (TakeResize() && screen_up_) {
+    int rows = 0, columns = 0;
+    if (ScreenSize(rows, columns)) renderer_.Resize(rows, columns);
+    renderer_.Invalidate();
+    UpdateEmergencyBytes();
+    dirty_ = true;
+  }
+  ReadInput(now_us);
+  MaybeRender(now_us, false);
+  if (screen_up_) {
+    renderer_.Tick(now_us);
+    Flush();
+  }
+}
+
+void Terminal::BeforeSleep(uint64_t now_us) {
+  last_now_us_ = now_us;
+  if (!opened_ || suspended_ || InEmergency()) return;
+  MaybeRender(now_us, true);
+  if (screen_up_) {
+    renderer_.Tick(now_us);
+    Flush();
+  }
+}
+
+uint64_t Terminal::WakeLimitUs() const {
+  uint64_t limit = kNever;
+  if (decoder_.Pending()) {
+    const uint64_t deadline = decoder_.DeadlineUs();
+    limit = deadline > last_now_us_ ? deadline - last_now_us_ : 1;
+  }
+  if (screen_up_ && !suspended_) {
+    // The cursor goes back to its place once the screen has been quiet.
+    const uint64_t due = renderer_.DueUs();
+    if (due != ScreenRenderer::kNoDeadline) {
+      limit = std::min(limit, due > last_now_us_ ? due - last_now_us_ : 1);
+    }
+  }
+  return limit;
+}
+
+void Terminal::ReadInput(uint64_t now_us) {
+  std::vector<InputEvent> events;
+  if (!input_closed_) {
+    struct pollfd p {STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) {
+      char buf[256];
+      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n > 0) {
+        decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)), now_us, events);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        input_closed_ = true;
+        // A terminal that is gone ends the program as its hang-up signal would; the
+        // end of a file or pipe on standard input only ends the keys.
+        if (stdin_tty_) HaltForSignal(SIGHUP);
+      }
+    }
+  }
+  decoder_.Tick(now_us, events);
+  for (const InputEvent& e : events) Apply(e);
+  FeedKeyboard();
+}
+
+void Terminal::Apply(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::kKey) {
+    if (keys_.size() < kKeyQueueLimit) keys_.push_back(e.key);
+    return;
+  }
+  if (!mouse_reporting_) return;
+  Mouse& mouse = devices().mouse;
+  if (have_mouse_cell_) {
+    const int dx = (e.mouse.column - mouse_column_) * kMickeysPerColumn;
+    const int dy = (e.mouse.row - mouse_row_) * kMickeysPerRow;
+    if (dx != 0 || dy != 0) mouse.Move(dx, dy);
+  }
+  have_mouse_cell_ = true;
+  mouse_column_ = e.mouse.column;
+  mouse_row_ = e.mouse.row;
+  mouse.SetButtons(e.mouse.buttons);
+  machine().Reschedule();
+}
+
+void Terminal::FeedKeyboard() {
+  Keyboard& keyboard = devices().keyboard;
+  while (!keys_.empty() && keyboard.Push(keys_.front())) keys_.pop_front();
+}
+
+void Terminal::MaybeRender(uint64_t now_us, bool now_or_never) {
+  const Video& video = devices().video;
+  if (lazy_ && !screen_up_ && video.generation() != lazy_generation_) StartScreen();
+  if (!screen_up_) return;
+  if (!dirty_ && video.generation() == rendered_generation_) return;
+  if (!now_or_never && now_us - last_render_us_ < kBusyRenderIntervalUs) return;
+  last_render_us_ = now_us;
+  Render();
+}
+
+void Terminal::Render() {
+  if (!screen_up_ || suspended_) return;
+  const Video& video = devices().video;
+  frame_.cells = video.cells();
+  frame_.cursor_row = video.cursor_row();
+  frame_.cursor_column = video.cursor_column();
+  frame_.cursor_shape = video.cursor_shape();
+  frame_.cursor_visible = video.CursorVisible();
+  frame_.monochrome = video.mode() == 7;
+  frame_valid_ = true;
+  renderer_.Render(frame_, last_now_us_);
+  Flush();
+  rendered_generation_ = video.generation();
+  dirty_ = false;
+}
+
+}  // namespace pc::host

@@ -1,0 +1,115 @@
+// The user's terminal as the virtual PC's display, keyboard and mouse: a host input on
+// standard input.
+//
+// Open saves the terminal's settings and puts its input in raw mode (no echo, no
+// signals: Ctrl-C is a key). StartScreen brings up the full screen (the alternate screen,
+// drawn by the renderer from the terminal's description): from then on the video memory
+// is drawn at every idle wait and at most every 15 ms while the program is busy, each
+// frame in one write, and the mouse is reported (xterm SGR mode). While the screen is up
+// a line feed is only a line feed (no ONLCR), which lets the renderer scroll with it. Typed bytes are decoded
+// into PC keystrokes for the BIOS keyboard buffer (held back while it is full, so a
+// paste is not lost); mouse reports move the mouse by 8 mickeys per column and 16 per
+// row, as the mouse driver counts a text cell. Suspend and Resume hand the terminal to
+// a child program and take it back; Close gives it back exactly as it was found.
+//
+// A terminal that hangs up (standard input at its end) ends the program as SIGHUP does.
+// Nothing of the program's data is ever written to the terminal except as drawn cells.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "pc/host/terminal/key_decoder.h"
+#include "pc/host/terminal/screen_renderer.h"
+#include "pc/machine/machine.h"
+
+namespace pc::host {
+
+class Terminal : public HostSource {
+ public:
+  static constexpr uint64_t kBusyRenderIntervalUs = 15'000;
+  static constexpr size_t kKeyQueueLimit = 4096;
+
+  // Looks at standard input and output; call once before anything else.
+  void Open();
+  // Both standard input and output are a terminal we can draw on.
+  bool IsTerminal() const { return is_terminal_; }
+  // Standard input is a terminal (its settings are saved and raw while we run).
+  bool InputIsTerminal() const { return stdin_tty_; }
+  // The terminal shows colours (8 or more).
+  bool HasColours() const { return colours_ >= 8; }
+  bool utf8() const { return utf8_; }
+
+  void EnableMouse(bool on) { mouse_wanted_ = on; }
+  // The full screen comes up now, or (lazily) once the video memory differs from the
+  // given generation.
+  void StartScreen();
+  void StartScreenOnChange(uint64_t video_generation);
+  bool ScreenUp() const { return screen_up_; }
+  bool ScreenWasUsed() const { return screen_used_; }
+
+  void Suspend();
+  void Resume();
+  bool Suspended() const { return suspended_; }
+  // Gives the terminal back as Open found it.
+  void Close();
+  // What a fatal signal's handler may do: settings back, alternate screen left, cursor
+  // shown, mouse reports off. Async-signal-safe.
+  static void EmergencyRestore();
+
+  // The text of the screen as last drawn, rows up to the last one with something on it,
+  // for the terminal's scrollback once a lazily started screen is gone.
+  std::string ScreenText() const;
+
+  int PollFd() const override;
+  void Pump(uint64_t now_us) override;
+  uint64_t WakeLimitUs() const override;
+  void BeforeSleep(uint64_t now_us) override;
+
+ private:
+  void ReadInput(uint64_t now_us);
+  void Apply(const InputEvent& e);
+  void FeedKeyboard();
+  void MaybeRender(uint64_t now_us, bool now_or_never);
+  void Render();
+  void Flush();
+  void SetRawInput();
+  void UpdateEmergencyBytes();
+  bool ScreenSize(int& rows, int& columns) const;
+  void MouseReports(bool on);
+
+  bool opened_ = false;
+  bool stdin_tty_ = false;
+  bool is_terminal_ = false;
+  bool utf8_ = true;
+  int colours_ = 8;
+  bool saved_valid_ = false;
+  struct termios saved_ {};
+  bool mouse_wanted_ = true;
+  bool mouse_reporting_ = false;
+  bool screen_up_ = false;
+  bool screen_used_ = false;
+  bool lazy_ = false;
+  uint64_t lazy_generation_ = 0;
+  bool suspended_ = false;
+  bool input_closed_ = false;
+  KeyDecoder decoder_;
+  std::deque<uint16_t> keys_;
+  bool have_mouse_cell_ = false;
+  int mouse_column_ = 0;
+  int mouse_row_ = 0;
+  ScreenRenderer renderer_;
+  ScreenFrame frame_;
+  bool frame_valid_ = false;
+  bool dirty_ = true;
+  uint64_t rendered_generation_ = 0;
+  uint64_t last_render_us_ = 0;
+  uint64_t last_now_us_ = 0;
+};
+
+Terminal& terminal();
+
+}  // namespace pc::host

@@ -1,0 +1,224 @@
+#include "pc/host/run/host_settings.h"
+#include "pc/host/serial/line_kinds.h"
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace pc::host {
+namespace {
+
+class Environment {
+ public:
+  explicit Environment(std::map<std::string, std::string> values) : values_(std::move(values)) {}
+  GetEnv Get() const {
+    return [this](const char* name) -> const char* {
+      const auto it = values_.find(name);
+      return it == values_.end() ? nullptr : it->second.c_str();
+    };
+  }
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+const HostFacts kFacts{"/home/op", true, 77};
+
+TEST(HostSettings, Defaults) {
+  RegisterLineKind("sim", [](const SimSettings&) { return std::unique_ptr<SerialLine>(); });
+  const HostSettings s = ReadHostSettings(Environment({}).Get(), kFacts);
+  RegisterLineKind("sim", nullptr);
+  EXPECT_EQ(s.com, (std::array<std::string, 4>{"sim", "none", "none", "none"}));
+  EXPECT_EQ(ReadHostSettings(Environment({}).Get(), kFacts).com[0], "none")
+      << "a program without the stand-in has no line on COM1 unless asked";
+  EXPECT_EQ(s.lpt, (std::array<std::string, 2>{}));
+  EXPECT_EQ(s.drives[2], "/home/op");
+  EXPECT_TRUE(s.drives[0].empty());
+  EXPECT_EQ(s.adapter, Adapter::kVga);
+  EXPECT_TRUE(s.mouse);
+  EXPECT_EQ(s.comspec, "/bin/sh");
+  EXPECT_EQ(s.sim_seed, 77u);
+  EXPECT_FALSE(s.sim_quiet);
+  EXPECT_TRUE(s.warnings.empty());
+  // A terminal without colours gets a monochrome display.
+  EXPECT_EQ(ReadHostSettings(Environment({}).Get(), {"/", false, 1}).adapter, Adapter::kMda);
+}
+
+TEST(HostSettings, ValuesFromTheEnvironment) {
+  const HostSettings s = ReadHostSettings(
+      Environment({{"DORV_COM1", "NONE"},
+                   {"DORV_COM2", "/dev/pts/7"},
+                   {"DORV_COM4", "Sim"},
+                   {"DORV_LPT2", "/tmp/printer.txt"},
+                   {"DORV_DRIVE_A", "/mnt/floppy"},
+                   {"DORV_DRIVE_C", "/srv/dorv"},
+                   {"DORV_DISPLAY", "MDA"},
+                   {"DORV_MOUSE", "off"},
+                   {"SHELL", "/bin/bash"},
+                   {"DORV_SIM_SEED", "12345"},
+                   {"DORV_SIM_QUIET", "1"}})
+          .Get(),
+      kFacts);
+  EXPECT_EQ(s.com, (std::array<std::string, 4>{"none", "/dev/pts/7", "none", "sim"}));
+  EXPECT_EQ(s.lpt[1], "/tmp/printer.txt");
+  EXPECT_EQ(s.drives[0], "/mnt/floppy");
+  EXPECT_EQ(s.drives[2], "/srv/dorv");
+  EXPECT_EQ(s.adapter, Adapter::kMda);
+  EXPECT_FALSE(s.mouse);
+  EXPECT_EQ(s.comspec, "/bin/bash");
+  EXPECT_EQ(s.sim_seed, 12345u);
+  EXPECT_TRUE(s.sim_quiet);
+  EXPECT_FALSE(s.sim_first_call_s.has_value());
+  const Environment early_call(std::map<std::string, std::string>{{"DORV_SIM_FIRST_CALL_S", "3"}});
+  EXPECT_EQ(ReadHostSettings(early_call.Get(), kFacts).sim_first_call_s, 3u);
+  EXPECT_EQ(ReadHostSettings(Environment({{"COMSPEC", "/bin/dash"}, {"SHELL", "/bin/bash"}}).Get(),
+                             kFacts)
+                .comspec,
+            "/bin/dash");
+}
+
+TEST(HostSettings, UnknownValuesAreReportedAndTheDefaultTaken) {
+  const HostSettings s = ReadHostSettings(
+      Environment({{"DORV_DISPLAY", "hercules"},
+                   {"DORV_MOUSE", "maybe"},
+                   {"DORV_SIM_SEED", "12x"},
+                   {"DORV_SIM_FIRST_CALL_S", "-5"}})
+          .Get(),
+      kFacts);
+  EXPECT_EQ(s.adapter, Adapter::kVga);
+  EXPECT_TRUE(s.mouse);
+  EXPECT_EQ(s.sim_seed, 77u);
+  EXPECT_FALSE(s.sim_first_call_s.has_value());
+  ASSERT_EQ(s.warnings.size(), 4u);
+  EXPECT_EQ(s.warnings[0], "DORV_DISPLAY: \"hercules\" is not vga, ega, cga or mda");
+  EXPECT_EQ(s.warnings[3], "DORV_SIM_FIRST_CALL_S: \"-5\" is not a number");
+}
+
+// What OpenHostDevices says on standard error, captured; "sim" is a registered line
+// kind that keeps the settings it was made with.
+class OpenDevices : public testing::Test {
+ protected:
+  void SetUp() override {
+    err_ = open_memstream(&err_text_, &err_size_);
+    RegisterLineKind("sim", [this](const SimSettings& settings) {
+      made_with_.push_back(settings);
+      return std::make_unique<NoLine>();
+    });
+  }
+  void TearDown() override {
+    RegisterLineKind("sim", nullptr);
+    if (err_ != nullptr) fclose(err_);
+    std::free(err_text_);
+  }
+  std::string ErrText() {
+    fflush(err_);
+    return std::string(err_text_, err_size_);
+  }
+
+  FILE* err_ = nullptr;
+  char* err_text_ = nullptr;
+  size_t err_size_ = 0;
+  HostDevices devices_;
+  PcConfig config_;
+  std::vector<SimSettings> made_with_;
+};
+
+TEST_F(OpenDevices, SimLinesComeFromTheRegisteredKindWithTheSettings) {
+  HostSettings s;
+  s.com = {"sim", "none", "none", "sim"};
+  s.sim_seed = 99;
+  s.sim_quiet = true;
+  s.sim_first_call_s = 4;
+  OpenHostDevices(s, "DORV777", err_, devices_, config_);
+  EXPECT_NE(config_.com[0], nullptr);
+  EXPECT_NE(config_.com[3], nullptr);
+  EXPECT_NE(config_.com[0], config_.com[3]);
+  ASSERT_EQ(made_with_.size(), 2u);
+  EXPECT_EQ(made_with_[0].seed, 99u);
+  EXPECT_TRUE(made_with_[0].quiet);
+  EXPECT_EQ(made_with_[0].first_call_s, 4u);
+  EXPECT_EQ(ErrText(), "");
+
+  // A program that registered no stand-in has no line there, and says so.
+  RegisterLineKind("sim", nullptr);
+  OpenHostDevices(s, "DORV777", err_, devices_, config_);
+  EXPECT_EQ(config_.com[0], nullptr);
+  EXPECT_EQ(ErrText(), "DORV777: sim: this program has no unit stand-in\n"
+                       "DORV777: sim: this program has no unit stand-in\n");
+}
+
+TEST_F(OpenDevices, RefusedPortIsNotThereAndSaysWhy) {
+  HostSettings s;
+  s.com = {"/nonexistent/ttyUSB0", "none", "none", "none"};
+  OpenHostDevices(s, "DORV777", err_, devices_, config_);
+  EXPECT_EQ(config_.com[0], nullptr);
+  EXPECT_EQ(ErrText(), "DORV777: /nonexistent/ttyUSB0: does not exist\n");
+}
+
+TEST_F(OpenDevices, LockedPortIsRefused) {
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  SerialTty other;
+  std::string why;
+  ASSERT_TRUE(other.Open(name, why));
+  HostSettings s;
+  s.com = {"none", name, "none", "none"};
+  OpenHostDevices(s, "DORV777", err_, devices_, config_);
+  EXPECT_EQ(config_.com[1], nullptr);
+  EXPECT_EQ(ErrText(), std::string("DORV777: ") + name + ": locked by another program\n");
+  other.Close();
+  OpenHostDevices(s, "DORV777", err_, devices_, config_);
+  EXPECT_NE(config_.com[1], nullptr);
+  EXPECT_EQ(config_.com[1], devices_.ttys[1]);
+  devices_ = {};
+  close(master);
+  close(slave);
+}
+
+TEST_F(OpenDevices, SimPrinterDrivesAndEnvironment) {
+  char dir[] = "/tmp/dorv_devices_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string printer = std::string(dir) + "/lpt1.txt";
+  HostSettings s;
+  s.lpt = {printer, std::string(dir) + "/no/such/dir/lpt2.txt"};
+  s.drives[2] = dir;
+  s.drives[3] = printer + ".missing";
+  s.comspec = "/bin/sh";
+  OpenHostDevices(s, "CONFIGDO", err_, devices_, config_);
+  EXPECT_NE(config_.com[0], nullptr);  // the stand-in
+  EXPECT_EQ(devices_.ttys[0], nullptr);
+  EXPECT_EQ(config_.com[1], nullptr);
+  ASSERT_NE(config_.lpt[0], nullptr);
+  EXPECT_EQ(config_.lpt[1], nullptr);
+  EXPECT_EQ(config_.drives[2], dir);
+  EXPECT_TRUE(config_.drives[3].empty());
+  EXPECT_EQ(config_.environment.at("COMSPEC"), "/bin/sh");
+  const std::string err = ErrText();
+  EXPECT_NE(err.find("CONFIGDO: " + std::string(dir) + "/no/such/dir/lpt2.txt: "), std::string::npos);
+  EXPECT_NE(err.find("CONFIGDO: drive D: " + printer + ".missing: does not exist"),
+            std::string::npos);
+
+  // Printed bytes are appended to the file.
+  EXPECT_EQ(config_.lpt[0]->Status(), kPrnNotBusy | kPrnSelected);
+  EXPECT_TRUE(config_.lpt[0]->Print('O'));
+  EXPECT_TRUE(config_.lpt[0]->Print('K'));
+  devices_ = {};
+  FILE* f = std::fopen(printer.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char got[8] = {};
+  EXPECT_EQ(std::fread(got, 1, sizeof got, f), 2u);
+  std::fclose(f);
+  EXPECT_STREQ(got, "OK");
+  unlink(printer.c_str());
+  rmdir(dir);
+}
+
+}  // namespace
+}  // namespace pc::host
