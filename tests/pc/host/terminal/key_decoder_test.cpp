@@ -322,6 +322,21 @@ TEST(KeyDecoderMouse, SgrReportsTrackButtonsAndPosition) {
   }
 }
 
+TEST(KeyDecoderMouse, ReportsPastTheScreenPassAndMalformedOnesLeaveNoKeys) {
+  // A terminal larger than 80 x 25 reports cells beyond it: still the mouse.
+  const auto far = DecodeAll("\x1b[<0;300;200M\x1b[<0;300;200m");
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_EQ(far[0].mouse, (MouseReport{1, 300, 200}));
+  EXPECT_EQ(far[1].mouse, (MouseReport{0, 300, 200}));
+  // Cell 0, a missing or huge coordinate, a wheel: nothing, and no byte as a key.
+  for (const char* bad : {"\x1b[<0;0;5M", "\x1b[<0;5M", "\x1b[<M", "\x1b[<0;5;99999999999M",
+                          "\x1b[<64;5;5M", "\x1b[<0;5;5;7;8;9;10;11;12;13M"}) {
+    for (const InputEvent& e : DecodeAll(bad)) {
+      EXPECT_NE(e.kind, InputEvent::Kind::kKey) << bad;
+    }
+  }
+}
+
 TEST(KeyDecoderMouse, OldFormReports) {
   const auto events = DecodeAll(std::string("\x1b[M") + char(32 + 0) + char(32 + 10) +
                                 char(32 + 5) + "\x1b[M" + char(32 + 3) + char(32 + 12) +
