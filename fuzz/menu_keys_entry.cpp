@@ -160,7 +160,7 @@ void RunMenuKeys(const uint8_t* data, std::size_t size) {
   const uint8_t mode = options & 7;
   dorv::Settings().TonoMode = mode == 7 ? 0 : mode;
   dorv::program_state().EditorFound = (options & 0x08) != 0;
-  dorv::program_state().BrowseOn = (options & 0x10) != 0;
+  dorv::program_state().BrowseActive = (options & 0x10) != 0;
   dorv::program_state().BlockMarked = (options & 0x10) != 0;
   if ((options & 0x20) != 0) dorv::Cfg().SubMenuBackground = dorv::Cfg().MainMenuBackground;
   dorv::InstallWaitingHook({.PumpUntilInput = WaitForUser, .TimedWait = NoWait});

@@ -1,11 +1,12 @@
 // The program-wide flags that modules of different layers set and the pumps read:
 // QuitRequested (set by the exit confirmation, ends the main loop), LogPrinting (log
-// printing holds the print pump) and LogViewerActive (the log viewer holds the receive
-// pump and the clock). Also the switches that the status line and the menus show, kept
-// here so that both can reach them: PrinterOn (received text echoed to the printer),
-// LogOpen (a station log entry is open), BrowseOn and BlockMarked (browse mode, and both
-// ends of a block marked in it) and EditorFound (the external editor was found at
-// start-up). The modules that own them set them; until they come all stay false.
+// printing holds the print pump), LogViewerActive (the log viewer holds the receive
+// pump and the clock) and BrowseActive (browse mode freezes the receive window and the
+// clock). Also the switches that the status line and the menus show, kept here so that
+// both can reach them: PrinterOn (received text echoed to the printer), LogOpen (a
+// station log entry is open), BlockMarked (both ends of a block marked in browse mode)
+// and EditorFound (the external editor was found at start-up). The modules that own
+// them set them; until they come all stay false.
 #pragma once
 
 namespace dorv {
@@ -14,9 +15,9 @@ struct ProgramState {
   bool QuitRequested = false;
   bool LogPrinting = false;
   bool LogViewerActive = false;
+  bool BrowseActive = false;
   bool PrinterOn = false;
   bool LogOpen = false;
-  bool BrowseOn = false;
   bool BlockMarked = false;
   bool EditorFound = false;
 };
@@ -31,6 +32,9 @@ inline bool& LogPrinting() {
 }
 inline bool& LogViewerActive() {
   return program_state().LogViewerActive;
+}
+inline bool& BrowseActive() {
+  return program_state().BrowseActive;
 }
 
 }  // namespace dorv

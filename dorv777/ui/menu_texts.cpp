@@ -42,9 +42,9 @@ std::string_view BufferItem(uint8_t item) {
   const ProgramState& p = program_state();
   switch (item) {
     case 1:
-      return Pick(p.BrowseOn, " 1 Set Browse Off (End)  ", " 1 Set Browse On (PgUp)  ");
+      return Pick(p.BrowseActive, " 1 Set Browse Off (End)  ", " 1 Set Browse On (PgUp)  ");
     case 2:
-      return Pick(p.BrowseOn && p.BlockMarked, " 2 Save Block to Disk    ",
+      return Pick(p.BrowseActive && p.BlockMarked, " 2 Save Block to Disk    ",
                   " 2 Save Buffer to Disk   ");
     case 3:
       return " 3 Clear Rx Buf          ";

@@ -214,10 +214,10 @@ bool NoEditor() {
   return !program_state().EditorFound;
 }
 bool BrowseOff() {
-  return !program_state().BrowseOn;
+  return !BrowseActive();
 }
 bool BrowseOn() {
-  return program_state().BrowseOn;
+  return BrowseActive();
 }
 
 // Short-cut keys inside a pull-down: each picks an item of its own menu, under its

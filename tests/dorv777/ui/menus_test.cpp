@@ -100,7 +100,7 @@ TEST_P(MenuDumpTest, BarAndEveryPullDown) {
   dorv::link().WruOn = c.flipped;
   program_state().PrinterOn = c.flipped;
   program_state().LogOpen = c.flipped;
-  program_state().BrowseOn = c.flipped;
+  program_state().BrowseActive = c.flipped;
   program_state().BlockMarked = c.flipped;
   program_state().EditorFound = c.flipped;
   std::string dump = "== bar\n";
