@@ -17,10 +17,12 @@
 namespace dorv {
 namespace {
 
-// The next code: a waiting key, else the mouse's. A left click becomes Insert (a block
-// mark in browse mode), so that a click never reaches the type-ahead buffer.
+// The next code: a waiting key, else the mouse's; the mouse's at once when the pumps
+// stopped for it (see ReadInputCode), so that a click is not lost behind a key that
+// came in the same moment. A left click becomes Insert (a block mark in browse mode),
+// so that a click never reaches the type-ahead buffer.
 uint8_t ReadMainLoopCode() {
-  if (pc::rt::KeyPressed()) return screen::ReadKeyCode();
+  if (!mouse_state().ReportReady && pc::rt::KeyPressed()) return screen::ReadKeyCode();
   const uint8_t code = MouseKey();
   return code == screen::kMouseLeft ? screen::kKeyIns : code;
 }
