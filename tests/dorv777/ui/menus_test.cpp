@@ -535,6 +535,21 @@ TEST_F(MenusTest, ReceivedTextAndTheClockGoOnBehindAnOpenPullDown) {
             "K1XYZ       ");
 }
 
+// A click let go in the same moment as a key is pressed: both count, the click first.
+TEST_F(MenusTest, ClickAndKeyTogetherBothArrive) {
+  Press(key::F(10));
+  pc_.MouseButtons(1);
+  pc_.RunMs(50);
+  pc_.MouseButtons(0);
+  pc_.Key(key::kRight);
+  pc_.RunMs(300);
+  EXPECT_EQ(menu_state().MenuIndex, dorv::kSpeedMenu);
+  EXPECT_EQ(Cells(kStatusRow + 1, 10, 6),
+            "1\x10"
+            "Auto")
+      << "the click opened a pull-down";
+}
+
 TEST_F(MenusTest, MouseBothButtonsOpenTheBarAndALeftClickChooses) {
   pc_.MouseButtons(1);
   pc_.RunMs(50);
