@@ -9,6 +9,8 @@
 #include "dorv777/control/tono_init.h"
 #include "dorv777/dispatch.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/log_print.h"
+#include "dorv777/log/log_viewer.h"
 #include "dorv777/station/directories.h"
 #include "dorv777/station/menu_state.h"
 #include "dorv777/station/program_flags.h"
@@ -131,6 +133,12 @@ void EditorOrQuit(uint8_t& code) {
 void AutoCall(uint8_t&) {
   ToggleAutoCall();
 }
+void DisplayLog(uint8_t&) {
+  ViewLog();
+}
+void PrintTheLog(uint8_t&) {
+  PrintLog();
+}
 
 // Actions that only turn the code into a short-cut key's.
 template <uint8_t kCode>
@@ -199,11 +207,11 @@ constexpr MenuChoice kMenuChoices[] = {
     {kMiscMenu, 7, Becomes<screen::kKeyAltQ>},
     {kLogMenu, 1, Becomes<screen::kKeyAltL>},
     {kLogMenu, 2, Becomes<screen::kKeyDel>},
-    {kLogMenu, 3, nullptr},  // display the log: comes with the log viewer
+    {kLogMenu, 3, DisplayLog},
     {kLogMenu, 4, Becomes<screen::kKeyAltC>},
     {kLogMenu, 5, Becomes<screen::kKeyAltN>},
     {kLogMenu, 6, AutoCall},
-    {kLogMenu, 7, nullptr},  // print the log: comes with log printing
+    {kLogMenu, 7, PrintTheLog},
 };
 
 bool ModesHold(M modes) {

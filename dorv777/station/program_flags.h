@@ -2,11 +2,10 @@
 // QuitRequested (set by the exit confirmation, ends the main loop), LogPrinting (log
 // printing holds the print pump), LogViewerActive (the log viewer holds the receive
 // pump and the clock) and BrowseActive (browse mode freezes the receive window and the
-// clock). Also the switches that the status line and the menus show, kept here so that
-// both can reach them: PrinterOn (received text echoed to the printer), LogOpen (a
-// station log entry is open), BlockMarked (both ends of a block marked in browse mode)
-// and EditorFound (the external editor was found at start-up). The modules that own
-// them set them; until they come all stay false.
+// clock). Also the switches that the menus show, kept here so that they can reach them:
+// BlockMarked (both ends of a block marked in browse mode) and EditorFound (the
+// external editor was found at start-up). The modules that own them set them; until
+// they come both stay false.
 #pragma once
 
 namespace dorv {
@@ -16,8 +15,6 @@ struct ProgramState {
   bool LogPrinting = false;
   bool LogViewerActive = false;
   bool BrowseActive = false;
-  bool PrinterOn = false;
-  bool LogOpen = false;
   bool BlockMarked = false;
   bool EditorFound = false;
 };

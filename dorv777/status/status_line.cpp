@@ -6,8 +6,9 @@
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
+#include "dorv777/station/log_entry.h"
 #include "dorv777/station/menu_state.h"
-#include "dorv777/station/program_flags.h"
+#include "dorv777/station/printer_switch.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/station/utc_clock.h"
 #include "pc/rt/console.h"
@@ -114,11 +115,11 @@ void ShowModeField() {
 }
 
 void ShowLogField() {
-  DrawField(kLogColumn, program_state().LogOpen ? "Log" : "---");
+  DrawField(kLogColumn, LogEntryOpen() ? "Log" : "---");
 }
 
 void ShowPrinterField() {
-  DrawField(kPrinterColumn, program_state().PrinterOn ? "Ptr" : "---");
+  DrawField(kPrinterColumn, PrinterOn() ? "Ptr" : "---");
 }
 
 void ShowHisCallField() {

@@ -2,6 +2,8 @@
 #include "dorv777/ui/menu_texts.h"
 
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/station/log_entry.h"
+#include "dorv777/station/printer_switch.h"
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 
@@ -81,7 +83,7 @@ std::string_view MiscItem(uint8_t item) {
   const ProgramState& p = program_state();
   switch (item) {
     case 1:
-      return Pick(p.PrinterOn, " 1 Set Ptr Off (Alt-P) ", " 1 Set Ptr On (Alt-P)  ");
+      return Pick(PrinterOn(), " 1 Set Ptr Off (Alt-P) ", " 1 Set Ptr On (Alt-P)  ");
     case 2:
       return " 2 Help (Alt-H)        ";
     case 3:
@@ -102,7 +104,7 @@ std::string_view MiscItem(uint8_t item) {
 std::string_view LogItem(uint8_t item) {
   switch (item) {
     case 1:
-      return Pick(program_state().LogOpen, " 1 Shut (Alt-L) ", " 1 Open (Alt-L) ");
+      return Pick(LogEntryOpen(), " 1 Shut (Alt-L) ", " 1 Open (Alt-L) ");
     case 2:
       return " 2 Clear (Del)  ";
     case 3:

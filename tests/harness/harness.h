@@ -168,11 +168,16 @@ class PrinterCapture : public pc::PrinterSink {
   // A printer that does not take bytes: every print times out.
   void SetAccepting(bool accepting) { accepting_ = accepting; }
 
+  // How often the printer was initialised (the end of a print job).
+  int jobs_ended() const { return jobs_ended_; }
+
   uint8_t Status() override { return status_; }
   bool Print(uint8_t byte) override;
+  void EndJob() override { ++jobs_ended_; }
 
  private:
   std::string bytes_;
+  int jobs_ended_ = 0;
   uint8_t status_ = pc::kPrnNotBusy | pc::kPrnSelected;
   bool accepting_ = true;
 };

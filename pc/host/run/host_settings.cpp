@@ -132,7 +132,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
     config.lpt[i] = nullptr;
     devices.printers[i].reset();
     if (settings.lpt[i].empty()) continue;
-    auto sink = std::make_unique<FilePrinterSink>();
+    auto sink = std::make_unique<HostPrinterSink>();
     std::string why;
     if (!sink->Open(settings.lpt[i], why)) {
       refuse(settings.lpt[i], why);

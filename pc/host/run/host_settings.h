@@ -64,7 +64,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts);
 struct HostDevices {
   std::array<std::unique_ptr<SerialLine>, 4> lines;
   std::array<SerialTty*, 4> ttys{};  // the lines that are host ttys
-  std::array<std::unique_ptr<FilePrinterSink>, 2> printers;
+  std::array<std::unique_ptr<HostPrinterSink>, 2> printers;
 };
 
 // Opens the devices, files and directories the settings name and fills config's

@@ -10,7 +10,8 @@
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/menu_state.h"
-#include "dorv777/station/program_flags.h"
+#include "dorv777/station/log_entry.h"
+#include "dorv777/station/printer_switch.h"
 #include "dorv777/station/settings.h"
 #include "pc/rt/console.h"
 #include "tests/dorv777/program_under_test.h"
@@ -99,8 +100,8 @@ TEST_F(StatusLineTest, LogAndPrinterFieldsFollowTheirSwitches) {
   };
   for (const Case c : {Case{true, false, "Log", "---"}, Case{false, true, "---", "Ptr"},
                        Case{true, true, "Log", "Ptr"}, Case{false, false, "---", "---"}}) {
-    dorv::program_state().LogOpen = c.log_open;
-    dorv::program_state().PrinterOn = c.printer_on;
+    dorv::log_entry_state().LogEntry = c.log_open ? "an entry" : "";
+    dorv::PrinterOn() = c.printer_on;
     dorv::ShowLogField();
     dorv::ShowPrinterField();
     EXPECT_EQ(Field(22, 3), c.log);

@@ -11,8 +11,10 @@
 
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/config_block_data.h"
+#include "dorv777/station/log_entry.h"
 #include "dorv777/station/menu_state.h"
 #include "dorv777/station/mouse.h"
+#include "dorv777/station/printer_switch.h"
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/ui/menu_texts.h"
@@ -98,8 +100,8 @@ TEST_P(MenuDumpTest, BarAndEveryPullDown) {
   Settings().WordMode = !c.flipped;
   Settings().AutoCall = !c.flipped;
   dorv::link().WruOn = c.flipped;
-  program_state().PrinterOn = c.flipped;
-  program_state().LogOpen = c.flipped;
+  dorv::PrinterOn() = c.flipped;
+  dorv::log_entry_state().LogEntry = c.flipped ? "an entry" : "";
   program_state().BrowseActive = c.flipped;
   program_state().BlockMarked = c.flipped;
   program_state().EditorFound = c.flipped;
@@ -453,10 +455,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "\x1bHGXYZ",
                    0},
-        ChoiceCase{"LogDisplayComesLater",
+        ChoiceCase{"HelpComesLater",
                    dorv::kBaudot,
                    '1',
-                   {key::Char('l'), key::Char('3')},
+                   {key::Char('i'), key::Char('2')},
                    "",
                    "",
                    1}),
@@ -486,6 +488,11 @@ TEST_F(MenusTest, WordModeAndAutoCallSwitchWithoutALineByte) {
   EXPECT_FALSE(Settings().AutoCall);
   EXPECT_EQ(Cells(kStatusRow, 35, 15), "F1\x1AHis Call    ");
   EXPECT_EQ(pc_.line().SentBytes(), "");
+}
+
+TEST_F(MenusTest, LogDisplayOpensTheViewer) {
+  Press({key::F(10), key::Char('l'), key::Char('3')});
+  EXPECT_TRUE(pc_.ScreenContains("ERROR: Unable to open file DORV.LOG")) << pc_.ScreenText();
 }
 
 TEST_F(MenusTest, QuitItemOpensTheExitConfirmation) {
