@@ -143,44 +143,35 @@ void MoveMarker(const PullDown& p, int step) {
   WriteMarker(kMarker);
 }
 
-// The entry field an item asks first; false when the user escaped from it.
+void SaveFileField(bool& chosen) {
+  EnterFilename(SaveFileName(), chosen);
+}
+void SendFileField(bool& chosen) {
+  EnterFilename(SendFileName(), chosen);
+}
+
+// The items that ask for a value before they are performed, and their fields; a field
+// clears chosen when the user escapes from it.
+struct ItemField {
+  uint8_t menu;
+  uint8_t item;
+  void (*ask)(bool& chosen);
+};
+constexpr ItemField kItemFields[] = {
+    {kModeMenu, 6, EnterBitInversion},  {kSpeedMenu, 2, EnterSpeed},
+    {kBufferMenu, 2, SaveFileField},    {kSendMenu, 1, SendFileField},
+    {kSetUpMenu, 1, EnterSelcalOnCode}, {kSetUpMenu, 2, EnterSelcalOffCode},
+    {kSetUpMenu, 3, EnterSelFecCode},   {kSetUpMenu, 4, EnterStationCall},
+    {kSetUpMenu, 5, EnterArqCode},      {kSetUpMenu, 6, EnterDateTime},
+    {kSetUpMenu, 7, AskSaveSetUp},
+};
+
 void AskForItem(uint8_t menu, uint8_t item, bool& chosen) {
-  switch (menu * 10 + item) {
-    case kSpeedMenu * 10 + 2:
-      EnterSpeed(chosen);
-      break;
-    case kModeMenu * 10 + 6:
-      EnterBitInversion(chosen);
-      break;
-    case kBufferMenu * 10 + 2:
-      EnterFilename(SaveFileName(), chosen);
-      break;
-    case kSendMenu * 10 + 1:
-      EnterFilename(SendFileName(), chosen);
-      break;
-    case kSetUpMenu * 10 + 1:
-      EnterSelcalOnCode(chosen);
-      break;
-    case kSetUpMenu * 10 + 2:
-      EnterSelcalOffCode(chosen);
-      break;
-    case kSetUpMenu * 10 + 3:
-      EnterSelFecCode(chosen);
-      break;
-    case kSetUpMenu * 10 + 4:
-      EnterStationCall(chosen);
-      break;
-    case kSetUpMenu * 10 + 5:
-      EnterArqCode(chosen);
-      break;
-    case kSetUpMenu * 10 + 6:
-      EnterDateTime(chosen);
-      break;
-    case kSetUpMenu * 10 + 7:
-      AskSaveSetUp(chosen);
-      break;
-    default:
-      break;
+  for (const ItemField& f : kItemFields) {
+    if (f.menu == menu && f.item == item) {
+      f.ask(chosen);
+      return;
+    }
   }
 }
 
