@@ -49,6 +49,9 @@ struct Options {
   // A line of the test's own for a present port instead of the ScriptedLine (for
   // instance the unit stand-in); the harness does not own it.
   std::array<pc::SerialLine*, 4> com_line{};
+  // The IRQ line each port's UART is wired to, and what the host has behind each port.
+  std::array<int, 4> com_irq = pc::kComIrq;
+  std::array<std::string, 4> com_name{};
   bool mouse = true;
   bool printer = false;   // a PrinterCapture on LPT1
   bool printer2 = false;  // and on LPT2
