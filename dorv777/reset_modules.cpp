@@ -23,6 +23,7 @@
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
 #include "dorv777/ui/child_program.h"
+#include "dorv777/ui/entry_fields.h"
 #include "screen/screen.h"
 
 namespace dorv {
@@ -48,6 +49,7 @@ void ResetAllModules() {
   ResetLogEntry();
   ResetPrinterSwitch();
   ResetPrinterOutput();
+  ResetEntryFields();
   ResetWaiting();
   InstallBackgroundPumps();
 }

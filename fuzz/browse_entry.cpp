@@ -106,7 +106,7 @@ void CheckRange() {
   Check(InRing(span.Start) && InRing(span.End), "a save range outside the ring");
   Check(span.Count == ((span.End - span.Start) & dorv::kRxRingLast), "a save count that is not the range");
   const dorv::BrowseState& b = dorv::browse_state();
-  if (dorv::BlockMarked()) {
+  if (dorv::BothMarksSet()) {
     Check(span.Start == b.BlockMark1 || span.Start == b.BlockMark2, "a block not from a mark");
     const uint16_t other = span.Start == b.BlockMark1 ? b.BlockMark2 : b.BlockMark1;
     Check(span.End == other || span.End == dorv::RingNext(other), "a block not to a mark");

@@ -2,7 +2,10 @@
 // QuitRequested (set by the exit confirmation, ends the main loop), LogPrinting (log
 // printing holds the print pump), LogViewerActive (the log viewer holds the receive
 // pump and the clock) and BrowseActive (browse mode freezes the receive window and the
-// clock).
+// clock). Also the switches that the menus show, kept here so that they can reach them:
+// BlockMarked (both ends of a block marked in browse mode) and EditorFound (the
+// external editor was found at start-up). The modules that own them set them; until
+// they come both stay false.
 #pragma once
 
 namespace dorv {
@@ -12,6 +15,8 @@ struct ProgramState {
   bool LogPrinting = false;
   bool LogViewerActive = false;
   bool BrowseActive = false;
+  bool BlockMarked = false;
+  bool EditorFound = false;
 };
 ProgramState& program_state();
 void ResetProgram();

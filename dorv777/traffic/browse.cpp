@@ -328,7 +328,7 @@ void ResetBrowse() {
   g_browse = {};
 }
 
-bool BlockMarked() {
+bool BothMarksSet() {
   return g_browse.BlockMark1 != kNoMark && g_browse.BlockMark2 != kNoMark;
 }
 
@@ -368,6 +368,7 @@ void LeaveBrowse() {
   ShowClock(true);
   g_browse.BlockMark1 = kNoMark;
   g_browse.BlockMark2 = kNoMark;
+  program_state().BlockMarked = false;
 }
 
 void PlaceBlockMark() {
@@ -377,6 +378,7 @@ void PlaceBlockMark() {
   } else if (b.BlockMark2 == kNoMark) {
     SetBlockMark(b.BlockMark2);
   }
+  program_state().BlockMarked = BothMarksSet();
 }
 
 void ClearBlockMarks() {
@@ -388,6 +390,7 @@ void ClearBlockMarks() {
           y == b.BrowseCursorY) {
         b.BrowseCursorCell = NormalCell(*mark);
         *mark = kNoMark;
+        program_state().BlockMarked = false;
         return;
       }
     }
@@ -398,6 +401,7 @@ void ClearBlockMarks() {
   }
   b.BlockMark1 = kNoMark;
   b.BlockMark2 = kNoMark;
+  program_state().BlockMarked = false;
 }
 
 void BrowseKey(uint8_t code) {

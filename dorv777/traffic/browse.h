@@ -43,7 +43,8 @@ void EnterBrowse();
 void LeaveBrowse();
 void PlaceBlockMark();
 void ClearBlockMarks();
-// Both ends of a block are marked (the Buffer menu then offers "Save Block to Disk").
-bool BlockMarked();
+// Both ends of a block are marked. The menus read the same as BlockMarked in
+// dorv777/station/program_flags.h ("Save Block to Disk"), which browse keeps up to date.
+bool BothMarksSet();
 
 }  // namespace dorv

@@ -26,7 +26,7 @@ bool WriteText(pc::rt::Text& file, std::string_view text) {
 ReceivedTextSpan ReceivedTextRange() {
   const SerialPortState& port = serial_port();
   ReceivedTextSpan span;
-  if (BlockMarked()) {
+  if (BothMarksSet()) {
     const BrowseState& b = browse_state();
     const bool first_is_1 =
         Distance(port.RxHead, b.BlockMark1) <= Distance(port.RxHead, b.BlockMark2);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dorv777/station/program_flags.h"
 #include "pc/rt/console.h"
 #include "pc/rt/dosunit.h"
 #include "pc/rt/files.h"
@@ -86,13 +87,14 @@ void ResetEditor() {
 
 void FindEditor() {
   g_editor = {};
+  program_state().EditorFound = false;
   for (const std::string_view name : kEditorNames) {
     std::string path(StartDir().view());
     path += name;
     pc::rt::SearchRec found;
     pc::rt::FindFirst(path, kNormalAndReadOnly, found);
     if (pc::rt::DosError() == 0) {
-      g_editor.EditorFound = true;
+      program_state().EditorFound = true;
       g_editor.EditorName = found.name;
       return;
     }
@@ -114,7 +116,7 @@ void DosShell() {
 }
 
 void RunEditor() {
-  if (!g_editor.EditorFound) return;
+  if (!program_state().EditorFound) return;
   PrepareChild();
   std::string program(StartDir().view());
   program += g_editor.EditorName.view();

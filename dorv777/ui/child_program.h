@@ -15,8 +15,9 @@
 
 namespace dorv {
 
+// Whether one was found is EditorFound in dorv777/station/program_flags.h, which the
+// mIsc menu reads too.
 struct EditorState {
-  bool EditorFound = false;
   pc::rt::PString<kFileNameLength> EditorName;  // as the directory search reports it
 };
 EditorState& editor_state();

@@ -205,7 +205,7 @@ TEST_F(BrowseTest, MarksShowAndEscRemovesTheOneUnderTheCursorOrBoth) {
   // A second mark two lines up; a third Ins does nothing.
   Keys({screen::kKeyUp, screen::kKeyUp, screen::kKeyLeft, screen::kKeyIns, screen::kKeyIns});
   EXPECT_EQ(dorv::RingChar(browse_state().BlockMark2), '9');  // "LINE 19", column 7
-  EXPECT_TRUE(dorv::BlockMarked());
+  EXPECT_TRUE(dorv::BothMarksSet());
   // Marks keep the cursor's colours when the cursor moves on.
   BrowseKey(screen::kKeyDown);
   EXPECT_EQ(pc_.Attr(8, 14), CursorAttr());
@@ -218,7 +218,7 @@ TEST_F(BrowseTest, MarksShowAndEscRemovesTheOneUnderTheCursorOrBoth) {
   BrowseKey(screen::kKeyDown);
   EXPECT_EQ(pc_.Attr(7, 12), NormalAttr()) << "the removed mark shows normal under the cursor";
   BrowseKey(screen::kKeyEsc);
-  EXPECT_FALSE(dorv::BlockMarked());
+  EXPECT_FALSE(dorv::BothMarksSet());
   EXPECT_EQ(browse_state().BlockMark1, kNoMark);
   EXPECT_EQ(pc_.Attr(8, 14), NormalAttr());
 }

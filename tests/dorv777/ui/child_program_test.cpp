@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dorv777/station/program_flags.h"
 #include "tests/dorv777/core_test_support.h"
 #include "tests/dorv777/program_under_test.h"
 
@@ -102,7 +103,7 @@ TEST_F(ChildTest, TheEditorBesideTheProgramIsFoundAndRun) {
   harness::Pc pc;
   pc.WriteFile("editor.bat", "echo edited > edited.txt\n");
   Start(pc);
-  EXPECT_TRUE(dorv::editor_state().EditorFound);
+  EXPECT_TRUE(dorv::program_state().EditorFound);
   EXPECT_EQ(dorv::editor_state().EditorName.view(), "EDITOR.BAT");
   const std::string before = WithoutClock(pc);
   pc.Alt('e');
@@ -143,7 +144,7 @@ TEST_F(ChildTest, AnEditorThatMayNotRunIsReportedByItsDosErrorNumber) {
 TEST_F(ChildTest, WithoutAnEditorAltEDoesNothing) {
   harness::Pc pc;
   Start(pc);
-  EXPECT_FALSE(dorv::editor_state().EditorFound);
+  EXPECT_FALSE(dorv::program_state().EditorFound);
   const std::string before = WithoutClock(pc);
   const std::size_t tones = pc.tones().size();
   pc.Alt('e');

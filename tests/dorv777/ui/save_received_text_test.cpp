@@ -23,7 +23,7 @@
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/waiting.h"
 #include "dorv777/traffic/browse.h"
-#include "dorv777/ui/filename_field.h"
+#include "dorv777/ui/entry_fields.h"
 #include "pc/dos/drive.h"
 #include "screen/key_codes.h"
 #include "tests/dorv777/core_test_support.h"
@@ -163,10 +163,10 @@ TEST_P(SaveBlockTest, SavesTheMarkedBlock) {
   Receive("FIRST LINE\n\nSECOND ONE\nTAIL");
   Press({key::kPgUp});
   for (const uint16_t k : GetParam().keys) Press({k});
-  ASSERT_TRUE(dorv::BlockMarked());
+  ASSERT_TRUE(dorv::BothMarksSet());
   SaveAs();
   EXPECT_EQ(pc_.ReadFile(kDefaultFile), GetParam().file);
-  EXPECT_FALSE(dorv::BlockMarked()) << "the marks go after the save";
+  EXPECT_FALSE(dorv::BothMarksSet()) << "the marks go after the save";
   EXPECT_TRUE(dorv::BrowseActive());
 }
 
