@@ -3,6 +3,7 @@
 // places a mark.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "dorv777/traffic/browse.h"
@@ -47,6 +48,42 @@ TEST(BrowseKeysTest, BrowseHoldsReceptionAndTheClockWhileTypingGoesOn) {
   EXPECT_TRUE(pc.ScreenContains("HELD TEXT"));
   EXPECT_NE(ClockCells(pc), "<BROWSE>");
   EXPECT_EQ(dorv::browse_state().BlockMark1, dorv::kNoMark) << "leaving unsets the marks";
+}
+
+// The Buffer menu: browse on, a block marked, "Save Block to Disk" with the name as it
+// stands, browse off, all in the running program.
+TEST(BrowseKeysTest, TheBufferMenuBrowsesAndSavesTheMarkedBlock) {
+  harness::Pc pc;
+  std::filesystem::create_directory(pc.drive_c() + "/USERDATA");
+  pc.WriteFile("DORV777.CFG", coretest::StationCfg());
+  dorv777_test::StartToMainLoop(pc);
+  pc.line().Inject("CQ CQ DE K1ABC K1ABC\n");
+  pc.RunMs(500);
+  auto press = [&](uint16_t k) {
+    pc.Key(k);
+    pc.RunMs(200);
+  };
+  press(harness::key::F(10));
+  press(harness::key::Char('b'));
+  press(harness::key::Char('1'));  // Set Browse On
+  ASSERT_EQ(ClockCells(pc), "<BROWSE>");
+  for (const uint16_t k : {harness::key::kUp, harness::key::kIns, harness::key::kCtrlRight,
+                           harness::key::kIns}) {
+    press(k);
+  }
+  press(harness::key::F(10));
+  press(harness::key::Char('b'));
+  EXPECT_TRUE(pc.ScreenContains(" 2 Save Block to Disk ")) << pc.ScreenText();
+  press(harness::key::Char('2'));
+  EXPECT_TRUE(pc.ScreenContains("Enter Filename: C:\\USERDATA\\ZUDORER.IZI"));
+  press(harness::key::kEnter);
+  pc.RunMs(1000);
+  EXPECT_EQ(pc.ReadFile("USERDATA/ZUDORER.IZI"), "CQ CQ DE K1ABC K1ABC\r\n\x1a");
+  press(harness::key::F(10));
+  press(harness::key::Char('b'));
+  EXPECT_TRUE(pc.ScreenContains(" 1 Set Browse Off (End) "));
+  press(harness::key::Char('1'));
+  EXPECT_NE(ClockCells(pc), "<BROWSE>");
 }
 
 }  // namespace
