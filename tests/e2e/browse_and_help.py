@@ -4,9 +4,11 @@
 - PgUp freezes the receive window and shows "<BROWSE>" over the clock; a line the unit
   sends meanwhile stays out of the window; PgUp again pages back; End puts the window
   back and then shows the line that waited.
+- "Save Buffer to Disk" from the Buffer menu writes the ring to USERDATA\ZUDORER.IZI.
 - Alt-H opens the help page of the mode below the status row; Esc closes it and the
   rows it covered come back.
 """
+import os
 import sys
 
 import e2e
@@ -43,6 +45,23 @@ def test(build_dir):
         e2e.check(window_text(dorv)[:-2] == before[1:-1],
                   "the window after End:\n" + dorv.pane.dump())
         e2e.check(dorv.status_row()[70:78] != "<BROWSE>", "the indicator stayed")
+
+        # The whole ring saved from the Buffer menu, under the name the field offers.
+        saved = os.path.join(dorv.station, "USERDATA", "ZUDORER.IZI")
+        dorv.pane.keys("F10")
+        dorv.wait_text("Buffer")
+        dorv.pane.type("b")
+        dorv.wait_text("Save Buffer to Disk")
+        dorv.pane.type("2")
+        dorv.wait_text("Enter Filename:")
+        dorv.pane.keys("Enter")
+        e2e.wait_until(lambda: os.path.exists(saved) and open(saved, "rb").read().endswith(b"\x1a"),
+                       "the saved file", detail=dorv.pane.dump)
+        with open(saved, "rb") as f:
+            data = f.read()
+        e2e.check(data.endswith(b"LINE 30\r\nWHILE BROWSING\r\n\x1a") and b"LINE 01\r\n" in data,
+                  f"saved: ...{data[-60:]!r}")
+        dorv.wait_gone("SAVING")
 
         typed_rows = dorv.pane.lines()[e2e.STATUS_ROW:]
         dorv.pane.keys("M-h")
