@@ -10,9 +10,14 @@
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/printer.h"
+#include "dorv777/log/station_log.h"
 #include "dorv777/station/contact.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
+#include "dorv777/traffic/browse.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/child_program.h"
 #include "dorv777/ui/direct_command.h"
 #include "dorv777/ui/exit_confirm.h"
 #include "screen/screen.h"
@@ -51,6 +56,13 @@ bool HisNameKnown() {
   return !contact().HisName.empty();
 }
 
+// Alt-Q, Alt-X: once the exit is confirmed, the contact in progress is offered for the
+// log before the program ends.
+void ConfirmExitAndCloseContact() {
+  ConfirmExit();
+  if (QuitRequested()) CloseContact();
+}
+
 void ToggleReceivedCase() {
   SendTonoString(kToggleReceivedCase);
 }
@@ -59,6 +71,12 @@ void BreakIss() {
 }
 void SendAmtorDelay() {
   SendTonoString(kAmtorDelay);
+}
+
+// The browse keys all go to BrowseKey, which decides by browse mode.
+template <uint8_t kKey>
+void Browse() {
+  BrowseKey(kKey);
 }
 
 struct Command {
@@ -77,8 +95,21 @@ constexpr Command kCommands[] = {
     {screen::kKeyCtrlK, kAnyMode, KillTransmitter},
     {screen::kKeyAltK, kAnyMode, KillTransmitter},
     {screen::kKeyCtrlT, kAnyMode, EnterTonoCommand},
-    {screen::kKeyAltQ, kAnyMode, ConfirmExit},
-    {screen::kKeyAltX, kAnyMode, ConfirmExit},
+    {screen::kKeyEsc, kAnyMode, Browse<screen::kKeyEsc>},
+    {screen::kKeyUp, kAnyMode, Browse<screen::kKeyUp>},
+    {screen::kKeyPgUp, kAnyMode, Browse<screen::kKeyPgUp>},
+    {screen::kKeyLeft, kAnyMode, Browse<screen::kKeyLeft>},
+    {screen::kKeyRight, kAnyMode, Browse<screen::kKeyRight>},
+    {screen::kKeyEnd, kAnyMode, Browse<screen::kKeyEnd>},
+    {screen::kKeyDown, kAnyMode, Browse<screen::kKeyDown>},
+    {screen::kKeyPgDn, kAnyMode, Browse<screen::kKeyPgDn>},
+    {screen::kKeyIns, kAnyMode, Browse<screen::kKeyIns>},
+    {screen::kKeyCtrlLeft, kAnyMode, Browse<screen::kKeyCtrlLeft>},
+    {screen::kKeyCtrlRight, kAnyMode, Browse<screen::kKeyCtrlRight>},
+    {screen::kKeyAltQ, kAnyMode, ConfirmExitAndCloseContact},
+    {screen::kKeyAltX, kAnyMode, ConfirmExitAndCloseContact},
+    {screen::kKeyAltE, kAnyMode, RunEditor},
+    {screen::kKeyAltD, kAnyMode, DosShell},
     {screen::kKeyAltW, Only(kAmtor), EndTransmission},
     {screen::kKeyAltA, kAmtorModes, nullptr},
     {screen::kKeyAltS, kAmtorModes, nullptr},
@@ -98,6 +129,9 @@ constexpr Command kCommands[] = {
     {screen::kKeyAltF3, kTransmitModes, nullptr},
     {screen::kKeyAltF9, kAnyMode, ClearTxBuffer},
     {screen::kKeyAltF10, kAnyMode, SendAmtorDelay},
+    {screen::kKeyAltL, kAnyMode, ToggleLogEntry},
+    {screen::kKeyDel, kAnyMode, CloseContact},
+    {screen::kKeyAltP, kAnyMode, TogglePrinter},
 };
 
 }  // namespace

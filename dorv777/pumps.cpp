@@ -2,6 +2,7 @@
 
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/printer.h"
 #include "dorv777/program.h"
 #include "dorv777/station/mouse.h"
 #include "dorv777/station/program_flags.h"
@@ -32,14 +33,16 @@ uint16_t CappedPhase(uint16_t hundredths) {
 
 void PumpUntilKeyOrMouse() {
   for (;;) {
-    // The print pump comes here, unless LogPrinting holds it.
+    if (!LogPrinting()) PrintPump();
     if (!LogViewerActive()) {
       ShowReceivedChar();
       ShowClock(false);
     }
     PumpTransmit();
-    if (pc::rt::KeyPressed()) return;
+    // The mouse first (see ReadInputCode): a step of collected motion that is already
+    // due must not wait behind a key test that finds the machine idle.
     if (MouseActivity()) return;
+    if (pc::rt::KeyPressed()) return;
   }
 }
 
@@ -49,13 +52,12 @@ void PumpWhileSecondsPass(uint8_t seconds) {
   uint16_t s0 = second;
   uint16_t h0 = CappedPhase(hundredths);
   while (seconds > 0) {
-    // Browse mode, when it comes, also holds the clock and the receive pump here.
-    if (!LogViewerActive()) {
+    if (!BrowseActive() && !LogViewerActive()) {
       ShowClock(false);
       ShowReceivedChar();
     }
     PumpTransmit();
-    // The print pump comes here.
+    if (!LogPrinting()) PrintPump();
     pc::rt::GetTime(hour, minute, second, hundredths);
     if (second != s0 && hundredths >= h0) {
       --seconds;
@@ -84,7 +86,7 @@ void PumpBriefly() {
   for (int round = 0; round < kBriefRounds; ++round) {
     ShowReceivedChar();
     PumpTransmit();
-    // The print pump comes here.
+    if (!LogPrinting()) PrintPump();
     ShowClock(false);
     pc::rt::Delay(kBriefPause_ms);
   }

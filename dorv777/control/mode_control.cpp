@@ -5,11 +5,15 @@
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/config_block_data.h"
+#include "dorv777/station/printer_switch.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/status/status_line.h"
+#include "dorv777/traffic/browse.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
 #include "pc/rt/console.h"
+#include "screen/key_codes.h"
 #include "screen/screen.h"
 
 namespace dorv {
@@ -112,10 +116,13 @@ void EndTransmission() {
 }
 
 void ClearRxBuffer() {
+  // Browse mode starts again from the cleared window, without its marks.
+  const bool browsing = BrowseActive();
+  if (browsing) LeaveBrowse();
   serial_port().OwnTextMark = 0;
   SetRts(false);
   SetRxInterrupt(false);
-  // The print position goes back to the ring's start here once printing keeps one.
+  PrintPointer() = 0;  // the ring starts again from index 0
 
   screen::PushCursor(screen::CursorCode::kHidden);
   screen::PushWindow(kRxWindowLeft, kRxWindowTop, kRxWindowRight, kRxWindowBottom);
@@ -126,9 +133,8 @@ void ClearRxBuffer() {
   screen::PopCursor();
   receive_window().RxCursorX = 1;
   receive_window().RxCursorY = kRxWindowLines;
-  // Browse mode's block marks and saved screen area are refreshed here once it exists.
-
   ResetRxRing();
+  if (browsing) BrowseKey(screen::kKeyPgUp);
 }
 
 }  // namespace dorv

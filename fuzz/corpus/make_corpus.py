@@ -195,9 +195,148 @@ def config_block():
     write(t, "marker_only", b"ConfigurArray")
 
 
+def log_line(n, call="K9XYZ", name="JOE"):
+    return (" 03/03/89 - 2358 to 0007 UTC - RTTY  - Call: %-12s - Op: %s\r\n"
+            % (call + str(n), name)).encode()
+
+
+def log_pages():
+    t = "log_pages"
+    write(t, "empty", b"")
+    write(t, "one_line", log_line(1))
+    write(t, "two_full_pages", b"".join(log_line(i) for i in range(44)))
+    write(t, "three_pages", b"".join(log_line(i) for i in range(45)))
+    write(t, "final_page_blank", b"".join(log_line(i) for i in range(44)) + b"\r\n" * 3)
+    write(t, "no_line_ends", b"K9XYZ " * 900)
+    write(t, "long_lines", (b"L" * 300 + b"\r\n") * 30 + b"k9xyz")
+    write(t, "binary", bytes(range(256)) * 12)
+    write(t, "ctrl_z_end", b"".join(log_line(i) for i in range(23)) + b"\x1a" * 40)
+    write(t, "lone_line_feeds", b"\n" * 600 + b" K9XYZ")
+    write(t, "over_255_pages", b"A\n" * (255 * 22 + 40) + b"A K9XYZ")
+    write(t, "page_starts_unprintable", b"x\n" * 22 + b"\x01 K9XYZ\n")
+
+
+def menu_keys():
+    t = "menu_keys"
+    BAUDOT, AMTOR, AUTO, EDITOR, BROWSE, MONO = 2, 3, 0, 0x08, 0x10, 0x20
+    F10 = [0x80 + 0x44]
+    ESC, ENTER, BS, DEL = [27], [13], [8], [0x80 + 0x53]
+    UP, DOWN, LEFT, RIGHT = [0x80 + 0x48], [0x80 + 0x50], [0x80 + 0x4B], [0x80 + 0x4D]
+
+    def keys(text):
+        return list(text.encode())
+
+    def click(buttons):
+        return [0, buttons, 0, 0]
+
+    def move(dx, dy):
+        return [0, 4, dx & 0xFF, dy & 0xFF]
+
+    write(t, "every_title", [BAUDOT] + F10 + keys("MSHBEFUIL") + ESC + keys("E"))
+    write(t, "every_item_of_every_menu", [AMTOR | EDITOR] + F10 + [
+        x for m in "MSHBEFUIL" for x in keys(m) + DOWN * 8 + UP * 8 + RIGHT + LEFT])
+    write(t, "walk_without_send_title", [AUTO] + F10 + RIGHT * 10 + LEFT * 10 + keys("e"))
+    write(t, "digits_past_the_items", [BAUDOT] + F10 + keys("s0899") + ESC + keys("i9"))
+    write(t, "speed_forms", [BAUDOT] + F10 + keys("s2") + keys("45") + ENTER + keys("4.55") +
+          ENTER + keys("45,5") + ENTER + keys("4a5") + ENTER + keys("045") + ENTER)
+    write(t, "speed_escaped", [BAUDOT] + F10 + keys("s2") + keys("110") + ESC + ESC)
+    write(t, "codes_refused_then_escaped", [AMTOR] + F10 + keys("u3") + DEL + keys("ab1") +
+          ENTER + keys("cdef") + BS * 6 + keys("q") + ENTER + ESC + keys("5") + keys("abc") +
+          ENTER + ESC)
+    write(t, "call_then_arq_escape", [AMTOR] + F10 + keys("u4") + DEL + keys("pa3abcdefghij") +
+          ENTER + ESC + ESC + ESC)
+    write(t, "selcal_too_long", [BAUDOT] + F10 + keys("u1") + keys("x" * 40) + ENTER)
+    write(t, "bit_inversion", [BAUDOT] + F10 + keys("m6") + DEL + keys("10201") + ENTER +
+          keys("1") + ENTER + DEL + keys("10101") + ENTER)
+    write(t, "date_time_zone", [BAUDOT] + F10 + keys("u6") + DEL + keys("02/29/1991") + ENTER +
+          DEL + keys("02291992") + ENTER + ESC + ENTER + DEL + keys("24:00:00") + ENTER + DEL +
+          keys("23:59:59") + ENTER + DEL + keys("j") + ENTER + ESC + ENTER + DEL + keys("edst") +
+          ENTER)
+    write(t, "year_out_of_reach", [BAUDOT] + F10 + keys("u6") + DEL + keys("01012150") + ENTER +
+          ENTER + ENTER)
+    write(t, "save_set_up_keys", [BAUDOT] + F10 + keys("u7") + [0x80 + 0x3C] + LEFT + RIGHT +
+          keys("x") + ESC + keys("7n"))
+    write(t, "filenames_full", [BAUDOT | BROWSE] + F10 + keys("b2") + keys("z" * 80) + ENTER +
+          F10 + keys("e1") + DEL + keys("y" * 80) + ESC)
+    write(t, "shortcuts_everywhere", [AMTOR | EDITOR] + F10 + [
+        x for m in "MSHBEFUIL" for x in keys(m) + [0x80 + s for s in
+        (0x26, 0x53, 0x2E, 0x31, 0x19, 0x23, 0x20, 0x12, 0x10, 0x2D, 0x71, 0x49, 0x4F, 0x70)]
+        + ESC])
+    write(t, "kill_keys", [BAUDOT] + F10 + [11, 0x80 + 0x25] + keys("s") + [11] + keys("2") +
+          [11] + ENTER)
+    write(t, "monochrome", [BAUDOT | MONO] + F10 + keys("HIL") + ESC)
+    write(t, "mouse_clicks", [BAUDOT] + click(1) + click(3) + click(0) + move(100, 0) +
+          move(120, 0) + click(1) + click(0) + move(0, 30) + move(0, -30) + click(2) + click(0))
+    write(t, "mouse_huge_motion", [BAUDOT] + F10 + move(127, 127) * 40 + move(-128, -128) * 80 +
+          click(4) + click(0) + click(3) + click(1) + click(0))
+    write(t, "every_key_in_a_field", [BAUDOT] + F10 + keys("u1") +
+          list(range(1, 256)) + ENTER)
+    write(t, "every_key_on_the_bar", [BAUDOT] + F10 +
+          [b for b in range(1, 256) if b not in (13, 27) and chr(b).upper() not in "MSHBEFUIL"])
+    seed = 12345
+    burst = []
+    for _ in range(1000):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        burst.append(1 + (seed >> 16) % 255)
+    write(t, "burst_of_1000", [BAUDOT | EDITOR] + F10 + burst)
+
+
+# Browse keys as the browse entry reads them (value modulo 13).
+UP, DOWN, LEFT, RIGHT, PGUP, PGDN, END, INS, ESC, CLEFT, CRIGHT, ARRIVE, RANGE = range(13)
+
+
+def arrive(n):
+    return ARRIVE + 13 * n
+
+
+def browse_input(head, unshown, wrapped, text, keys):
+    return (struct.pack("<HH", head, unshown) + bytes([1 if wrapped else 0]) + text + b"\0" +
+            bytes(keys))
+
+
+def lines(count, width=8):
+    return b"".join((b"LINE %03d" % i).ljust(width, b".")[:width] + b"\n" for i in range(count))
+
+
+def browse():
+    write("browse", "page_back_and_end", browse_input(400, 0, False, lines(40),
+                                                      [PGUP, PGUP, PGUP, UP, DOWN, PGDN, END]))
+    write("browse", "empty_ring", browse_input(0, 0, False, b"", [PGUP, UP, PGUP, INS, RANGE, END]))
+    write("browse", "no_line_feed_anywhere",
+          browse_input(5000, 0, True, b"A" * 33000, [PGUP, PGUP, UP, INS, CRIGHT, INS, RANGE]))
+    write("browse", "lines_longer_than_a_row",
+          browse_input(9000, 0, True, (b"B" * 200 + b"\n") * 50,
+                       [PGUP, CRIGHT, INS, PGUP, DOWN, INS, RANGE, PGDN, PGDN, END]))
+    write("browse", "own_text_bits",
+          browse_input(300, 0, False, bytes(c | 0x80 for c in lines(20)),
+                       [PGUP, UP, INS, UP, INS, RANGE, ESC, END]))
+    write("browse", "marks_bottom_first",
+          browse_input(700, 0, False, lines(30),
+                       [PGUP, RIGHT, RIGHT, INS, UP, UP, UP, INS, RANGE, DOWN, ESC, RANGE]))
+    write("browse", "same_character_twice",
+          browse_input(100, 0, False, b"ABC\nDEF", [PGUP, RIGHT, INS, INS, RANGE, ESC, ESC]))
+    write("browse", "mark_on_empty_line",
+          browse_input(100, 0, False, b"ONE\n\n\nTWO\n", [PGUP, UP, UP, INS, DOWN, DOWN, INS,
+                                                           RANGE, PGUP, PGDN, RANGE]))
+    write("browse", "a_ring_of_text_while_browsing",
+          browse_input(2000, 0, True, lines(300),
+                       [PGUP, UP, INS] + [arrive(18)] * 250 + [PGUP, PGUP, PGDN, RANGE, END]))
+    write("browse", "much_not_yet_shown",
+          browse_input(30000, 29000, True, lines(3000), [PGUP] * 10 + [RANGE, END]))
+    write("browse", "head_at_the_ring_end",
+          browse_input(32767, 1, True, lines(4000), [PGUP, CLEFT, UP, INS, PGDN, DOWN, INS, RANGE]))
+    write("browse", "keys_while_off", browse_input(50, 0, False, lines(5),
+                                                   [UP, DOWN, END, INS, ESC, PGDN, RANGE]))
+    write("browse", "control_bytes_in_text",
+          browse_input(600, 3, False, bytes(range(1, 256)) * 2, [PGUP, PGUP, INS, PGDN, INS, RANGE]))
+
+
 if __name__ == "__main__":
     setup_file()
     receive_path()
     call_capture()
     command_parser()
     config_block()
+    log_pages()
+    menu_keys()
+    browse()

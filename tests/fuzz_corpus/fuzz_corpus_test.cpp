@@ -31,6 +31,9 @@ const Target kTargets[] = {
     {"call_capture", fuzz::RunCallCapture},      // received text into the captured call
     {"command_parser", fuzz::RunCommandParser},  // the PC's bytes into the unit stand-in
     {"config_block", fuzz::RunConfigBlock},      // DORV777.EXE into CONFIGDO
+    {"log_pages", fuzz::RunLogPages},            // DORV.LOG into the log viewer
+    {"menu_keys", fuzz::RunMenuKeys},            // keys and mouse events into the menus
+    {"browse", fuzz::RunBrowse},                 // received text walked in browse mode
 };
 
 struct BrokenInvariant : std::runtime_error {
