@@ -220,7 +220,7 @@ class Machine {
   // phase read again and again for longer is a loop reading the time each time it is
   // woken, which would otherwise keep itself waking at that phase for ever. Such a phase
   // is no longer woken for until it has gone unread for kTimeReadMemoryUs.
-  static constexpr uint64_t kPhaseChainUs = 10'000'000;
+  static constexpr uint64_t kPhaseChainUs = 7'000'000;
   // A wait capped at this phase counts there: later phases need no wake-up of their own.
   static constexpr int64_t kLatestPhaseUs = 900'000;
   std::array<TimeRead, kTimeReads> time_reads_{};
