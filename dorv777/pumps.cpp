@@ -74,10 +74,22 @@ void PumpWhileSecondsPass(uint8_t seconds) {
   }
 }
 
+void SoundAlarmWhilePumping() {
+  for (int round = 0; round < kAlarmRounds; ++round) {
+    pc::rt::Sound(kAlarmHighTone_hz);
+    PumpBriefly();
+    pc::rt::Sound(kAlarmLowTone_hz);
+    PumpBriefly();
+    pc::rt::NoSound();
+  }
+}
+
 }  // namespace
 
 void InstallBackgroundPumps() {
-  InstallWaitingHook({.PumpUntilInput = PumpUntilKeyOrMouse, .TimedWait = PumpWhileSecondsPass});
+  InstallWaitingHook({.PumpUntilInput = PumpUntilKeyOrMouse,
+                      .TimedWait = PumpWhileSecondsPass,
+                      .SoundAlarm = SoundAlarmWhilePumping});
 }
 
 void PumpBriefly() {
@@ -87,16 +99,6 @@ void PumpBriefly() {
     // The print pump comes here.
     ShowClock(false);
     pc::rt::Delay(kBriefPause_ms);
-  }
-}
-
-void SoundAlarm() {
-  for (int round = 0; round < kAlarmRounds; ++round) {
-    pc::rt::Sound(kAlarmHighTone_hz);
-    PumpBriefly();
-    pc::rt::Sound(kAlarmLowTone_hz);
-    PumpBriefly();
-    pc::rt::NoSound();
   }
 }
 
