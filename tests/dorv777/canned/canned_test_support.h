@@ -1,0 +1,55 @@
+// Test support for the canned transmissions: the station set up as K1ABC with code KABC,
+// the type-ahead text sent out to the end, and the line's bytes as a reader writes them.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <regex>
+#include <string>
+
+#include "dorv777/link/tono_commands.h"
+#include "dorv777/station/settings.h"
+#include "dorv777/traffic/type_ahead.h"
+#include "pc/rt/console.h"
+#include "tests/dorv777/link/link_test_support.h"
+#include "tests/harness/harness.h"
+
+namespace cannedtest {
+
+inline constexpr uint32_t kErrorBeepHigh_hz = 1000, kErrorBeepLow_hz = 500;
+
+// The station K1ABC / KABC in a mode, the link as selecting that mode leaves it.
+inline void SetStation(uint8_t mode) {
+  dorv::Settings().StationCall = "K1ABC";
+  dorv::Settings().ArqCode = "KABC";
+  dorv::Settings().TonoMode = mode;
+  dorv::SetReceiveState(mode != dorv::kAmtor);
+  if (mode != dorv::kAmtor) dorv::link().TxEnabled = false;
+}
+
+// Whatever is still queued goes out, under the line's CTS.
+inline void DrainTypeAhead() {
+  dorv::link().TxEnabled = true;
+  dorv::CommitTypeAhead();
+  for (int i = 0; i < 100'000; ++i) {
+    const dorv::TypeAheadState& t = dorv::type_ahead();
+    if (t.TaSendIndex == t.TaWriteIndex) return;
+    dorv::PumpTransmit();
+    pc::rt::Delay(1);
+  }
+}
+
+// The line's bytes with control bytes by name and without the pauses.
+inline std::string OnLine(harness::Pc& pc) {
+  return std::regex_replace(linktest::Trace(pc.line().sent()), std::regex(" \\[[0-9]+\\] "), "");
+}
+
+inline bool ErrorBeeped(harness::Pc& pc) {
+  const auto& tones = pc.tones();
+  for (std::size_t i = 0; i + 1 < tones.size(); ++i) {
+    if (tones[i].hz == kErrorBeepHigh_hz && tones[i + 1].hz == kErrorBeepLow_hz) return true;
+  }
+  return false;
+}
+
+}  // namespace cannedtest
