@@ -44,6 +44,11 @@ inline std::string OnLine(harness::Pc& pc) {
   return std::regex_replace(linktest::Trace(pc.line().sent()), std::regex(" \\[[0-9]+\\] "), "");
 }
 
+// Screen row row1 (1-based) as its 80 code page 437 bytes.
+inline std::string RowBytes(const harness::Pc& pc, int row1) {
+  return pc.ScreenBytes().substr(static_cast<std::size_t>(row1 - 1) * 80, 80);
+}
+
 inline bool ErrorBeeped(harness::Pc& pc) {
   const auto& tones = pc.tones();
   for (std::size_t i = 0; i + 1 < tones.size(); ++i) {
