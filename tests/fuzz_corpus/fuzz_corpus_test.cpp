@@ -27,6 +27,7 @@ void PrintTo(const Target& target, std::ostream* os) {
 
 const Target kTargets[] = {
     {"setup_file", fuzz::RunSetupFile},
+    {"message_buffers", fuzz::RunMessageBuffers},
     {"receive_path", fuzz::RunReceivePath},
     {"call_capture", fuzz::RunCallCapture},
     {"command_parser", fuzz::RunCommandParser},
