@@ -77,8 +77,8 @@ bool WaitForReply() {
       if (counter < kBoxShows) ShowCounter(counter);
     }
     const bool key = pc::rt::KeyPressed();
-    early = key || (MouseActivity() && mouse_state().ButtonEvent != 0) ||
-            rx.ReplyState == kReplyHeard;
+    early =
+        key || (MouseActivity() && mouse_state().ButtonEvent != 0) || rx.ReplyState == kReplyHeard;
     if (key) {
       const uint8_t code = screen::ReadKeyCode();
       if (code == screen::kKeyCtrlK || code == screen::kKeyAltK) KillTransmitter();

@@ -72,8 +72,7 @@ int Alarms(const harness::Pc& pc) {
 TEST(AmtorContactSimTest, AutoCqAnsweredLinkedWorkedFromBuffersAndBroughtDown) {
   SimPc sim({7, false, kNoBandCq_us});
   sim.pc.WriteFile("DORV777.CFG", simtest::SetupFile(simtest::Station(dorv::kAmtor)));
-  sim.pc.WriteFile("DORV777.BFR",
-                   BufferFile("R R TNX FER CALL\r\nUR RST 599 599\r\n", "73 ES GL"));
+  sim.pc.WriteFile("DORV777.BFR", BufferFile("R R TNX FER CALL\r\nUR RST 599 599\r\n", "73 ES GL"));
   sim.pc.Start(AutoCqThenMainLoop);
 
   // The auto CQ: FEC, then the wait; a station calls this station's code by ARQ.

@@ -142,8 +142,8 @@ TEST(AmtorKeysTest, AltBAndAltF1ActInAmtorAndBeepElsewhere) {
       {dorv::kAmtor, screen::kKeyAltB, "<ESC>B", false},
       {dorv::kBaudot, screen::kKeyAltB, "", true},
       {dorv::kAmtorL, screen::kKeyAltF1, "", true},
-      {dorv::kAmtor, screen::kKeyAltF1, "<CR><LF> DE K1ABC SK  ... LINK DOWN AT 12:00:00 UTC ...<TAB>",
-       false},
+      {dorv::kAmtor, screen::kKeyAltF1,
+       "<CR><LF> DE K1ABC SK  ... LINK DOWN AT 12:00:00 UTC ...<TAB>", false},
   };
   for (const auto& c : cases) {
     harness::Pc pc;

@@ -42,7 +42,9 @@ class ReplyWaitTest : public ::testing::Test {
     pc_.RunUntil([&] { return started_ms_ != 0; }, 1'000'000);
     pc_.RunMs(10);
   }
-  void Finish() { ASSERT_TRUE(pc_.RunUntil([&] { return done_; }, 40'000'000)); }
+  void Finish() {
+    ASSERT_TRUE(pc_.RunUntil([&] { return done_; }, 40'000'000));
+  }
   harness::Pc pc_;
   bool done_ = false;
   bool early_ = false;
@@ -60,7 +62,8 @@ TEST_F(ReplyWaitTest, TheBoxShows30ThenCountsDownEverySecondToTheEnd) {
   EXPECT_EQ(dorv::receive_window().ReplyState, dorv::kReplyIdle);
   for (int shown = 29; shown >= 1; --shown) {
     pc_.RunMs(1000);
-    ASSERT_EQ(Counter(pc_), (shown < 10 ? " " : "") + std::to_string(shown)) << "second " << 31 - shown;
+    ASSERT_EQ(Counter(pc_), (shown < 10 ? " " : "") + std::to_string(shown))
+        << "second " << 31 - shown;
     EXPECT_EQ(dorv::receive_window().ReplyState, dorv::kReplyListening);
     EXPECT_FALSE(done_);
   }
@@ -109,7 +112,8 @@ class AutoCqTest : public ::testing::Test {
   int CqsSent() {
     int n = 0;
     const auto& sent = pc_.line().sent();
-    for (std::size_t i = 0; i + 1 < sent.size(); ++i) n += sent[i].byte == 27 && sent[i + 1].byte == 'B';
+    for (std::size_t i = 0; i + 1 < sent.size(); ++i)
+      n += sent[i].byte == 27 && sent[i + 1].byte == 'B';
     return n;
   }
   harness::Pc pc_;

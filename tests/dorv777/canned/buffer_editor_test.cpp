@@ -28,7 +28,9 @@ class BufferEditorTest : public ::testing::Test {
     });
     pc_.RunMs(50);
   }
-  void Finish() { ASSERT_TRUE(pc_.RunUntil([&] { return done_; }, 10'000'000)); }
+  void Finish() {
+    ASSERT_TRUE(pc_.RunUntil([&] { return done_; }, 10'000'000));
+  }
   int Bells() const {
     int bells = 0;
     for (const auto& t : pc_.tones()) bells += t.hz == kBell_hz;
@@ -65,8 +67,8 @@ TEST_F(BufferEditorTest, TwoLinesEndedWithEnterAreStoredWithCrLfAndSaved) {
 
 TEST_F(BufferEditorTest, ACrAt148CharactersTakesItsLfToMake150) {
   Open(1, std::string(148, 'A'));
-  pc_.Enter();                        // 148 + CR LF = 150
-  pc_.Type("B");                      // refused
+  pc_.Enter();    // 148 + CR LF = 150
+  pc_.Type("B");  // refused
   pc_.RunMs(200);
   EXPECT_EQ(Bells(), 1);
   pc_.End();

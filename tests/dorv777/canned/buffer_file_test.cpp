@@ -112,11 +112,12 @@ TEST_P(FailedSaveTest, KeepsTheOldFileAndReports) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedSaveTest,
-    ::testing::Values(
-        FailedSaveCase{"FullDisk", [](harness::ScriptedDrive& d) { d.FillAfter(100); },
-                       "Disk full"},
-        FailedSaveCase{"WriteProtected", [](harness::ScriptedDrive& d) { d.WriteProtect(true); },
-                       "Disk is write-protected"}),
+    ::testing::Values(FailedSaveCase{"FullDisk",
+                                     [](harness::ScriptedDrive& d) { d.FillAfter(100); },
+                                     "Disk full"},
+                      FailedSaveCase{"WriteProtected",
+                                     [](harness::ScriptedDrive& d) { d.WriteProtect(true); },
+                                     "Disk is write-protected"}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& info) {
       return std::string(info.param.name);
     });

@@ -71,12 +71,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "<CR><LF>K9XYZ DE K1ABC "},
         CannedCase{"F1AmtorWithHisCall", kAmtor, "K9XYZ", "", dorv::SendHisCallDeMyCall,
                    "<CR><LF>K9XYZ DE K1ABC "},
-        CannedCase{"F1AmtorWithoutHisCallGivesTheCode", kAmtor, "", "",
-                   dorv::SendHisCallDeMyCall, "<CR><LF>QRZ DE K1ABC (KABC) "},
+        CannedCase{"F1AmtorWithoutHisCallGivesTheCode", kAmtor, "", "", dorv::SendHisCallDeMyCall,
+                   "<CR><LF>QRZ DE K1ABC (KABC) "},
         CannedCase{"F3", kBaudot, "", "JOHN", dorv::SendHisName, " JOHN "},
         CannedCase{"F3WithoutANameBeeps", kBaudot, "K9XYZ", "", dorv::SendHisName, "", true},
-        CannedCase{"F3OutsideATransmitModeBeeps", kAuto, "", "JOHN", dorv::SendHisName, "",
-                   true},
+        CannedCase{"F3OutsideATransmitModeBeeps", kAuto, "", "JOHN", dorv::SendHisName, "", true},
         CannedCase{"CqRtty", kBaudot, "K9XYZ", "", dorv::SendPlainCq,
                    "     " + Times3(kRttyCqLine) + "  K K K<CR><LF><TAB>"},
         CannedCase{"CqCwOnceEndingInKWithoutTab", kCw, "", "", dorv::SendPlainCq,
@@ -156,7 +155,9 @@ class ContactEntryTest : public ::testing::Test {
     });
     pc_.RunMs(50);
   }
-  void Finish() { ASSERT_TRUE(pc_.RunUntil([&] { return done_; }, 1'000'000)); }
+  void Finish() {
+    ASSERT_TRUE(pc_.RunUntil([&] { return done_; }, 1'000'000));
+  }
   harness::Pc pc_;
   bool done_ = false;
 };

@@ -16,16 +16,18 @@ namespace {
 using cannedtest::OnLine;
 
 // Sends SEND.TXT in ASCII (no upper-casing) with the link transmitting.
-std::string SendFile(harness::Pc& pc, const std::string& contents,
-                     uint64_t max_us = 60'000'000) {
+std::string SendFile(harness::Pc& pc, const std::string& contents, uint64_t max_us = 60'000'000) {
   pc.WriteFile("SEND.TXT", contents);
-  linktest::RunScenario(pc, [] {
-    cannedtest::SetStation(dorv::kAscii);
-    dorv::SetReceiveState(false);
-    dorv::SendFileName() = "C:\\SEND.TXT";
-    dorv::SendDiskFile();
-    cannedtest::DrainTypeAhead();
-  }, max_us);
+  linktest::RunScenario(
+      pc,
+      [] {
+        cannedtest::SetStation(dorv::kAscii);
+        dorv::SetReceiveState(false);
+        dorv::SendFileName() = "C:\\SEND.TXT";
+        dorv::SendDiskFile();
+        cannedtest::DrainTypeAhead();
+      },
+      max_us);
   return OnLine(pc);
 }
 
@@ -39,7 +41,10 @@ TEST(DiskFileSendTest, LineEndsKeptTabsDroppedAndOneMoreCrAtTheEnd) {
        "<CR><LF>AB<CR><LF>C D<CR><LF><CR><LF>"},
       {"no final line end still ends with CR", "XYZ", "<CR><LF>XYZ<CR><LF>"},
       {"an empty file sends CR twice", "", "<CR><LF><CR><LF>"},
-      {"Ctrl-Z ends a text file", "AB\x1A" "CD", "<CR><LF>AB<CR><LF>"},
+      {"Ctrl-Z ends a text file",
+       "AB\x1A"
+       "CD",
+       "<CR><LF>AB<CR><LF>"},
   };
   for (const auto& c : cases) {
     harness::Pc pc;
@@ -121,12 +126,12 @@ TEST_P(UnsendableFileTest, IsReportedAndNothingGoesOut) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnsendableFileTest,
-    ::testing::Values(
-        UnsendableCase{"Missing", "C:\\NOSUCH.TXT", "File not found"},
-        UnsendableCase{"ADirectory", "C:\\LOGS", "File access denied"},
-        UnsendableCase{"A54CharacterNameOfNoFile",
-                       "C:\\LOGS\\ABCDEFGHIJKLMNOPQRSTUVWXYZ\\ABCDEFGHIJKLMNOPQRSTUV.TXT",
-                       "Path not found"}),
+    ::testing::Values(UnsendableCase{"Missing", "C:\\NOSUCH.TXT", "File not found"},
+                      UnsendableCase{"ADirectory", "C:\\LOGS", "File access denied"},
+                      UnsendableCase{
+                          "A54CharacterNameOfNoFile",
+                          "C:\\LOGS\\ABCDEFGHIJKLMNOPQRSTUVWXYZ\\ABCDEFGHIJKLMNOPQRSTUV.TXT",
+                          "Path not found"}),
     [](const ::testing::TestParamInfo<UnsendableCase>& info) {
       return std::string(info.param.name);
     });
@@ -140,7 +145,9 @@ class EnterFilenameTest : public ::testing::Test {
     });
     pc_.RunMs(50);
   }
-  void Finish() { ASSERT_TRUE(pc_.RunUntil([&] { return done_; }, 1'000'000)); }
+  void Finish() {
+    ASSERT_TRUE(pc_.RunUntil([&] { return done_; }, 1'000'000));
+  }
   harness::Pc pc_;
   pc::rt::PString<dorv::kFileNameLength> name_{"C:\\"};
   bool chosen_ = true;
