@@ -28,4 +28,8 @@ void RunCallCapture(const uint8_t* data, std::size_t size);
 // The unit stand-in's reading of what the PC sends, with the gaps between bytes.
 void RunCommandParser(const uint8_t* data, std::size_t size);
 
+// DORV777.EXE for CONFIGDO: the block scan, the read, the version check and a save,
+// on a program file of the input's contents.
+void RunConfigBlock(const uint8_t* data, std::size_t size);
+
 }  // namespace fuzz

@@ -183,9 +183,45 @@ def command_parser():
     write(t, "gap_escape_at_end", [0] + cmd("S1") + [0xFE])
 
 
+def program_file(size, at, settings=(0, 5, 3, 0, 15, 7, 14, 1, 1, 2, 60), version=b"8.07",
+                 filler=0xAA):
+    """size bytes of filler with the block at offset at, cut where the file ends."""
+    data = bytearray([filler] * size)
+    block = b"ConfigurArray" + bytes(settings) + version
+    data[at:at + len(block)] = block[:max(0, size - at)]
+    return bytes(data[:size])
+
+
+def config_block():
+    t = "config_block"
+    write(t, "empty", b"")
+    write(t, "block_alone", program_file(28, 0))
+    write(t, "block_at_end", program_file(280, 252))
+    write(t, "marker_cut_at_end", program_file(200, 190))
+    write(t, "fourteen_behind_marker", program_file(200, 173))
+    write(t, "marker_before_scan", program_file(300, 200))
+    write(t, "marker_across_scan_start", program_file(300, 265))
+    write(t, "other_version", program_file(300, 272, version=b"8.06"))
+    two = bytearray(program_file(600, 541))
+    two[570:598] = program_file(28, 0, settings=(1,) * 11)
+    write(t, "two_markers", bytes(two))
+    config = bytearray(program_file(400, 368))
+    config[362:368] = b"Config"
+    write(t, "behind_config", bytes(config))
+    lone_c = bytearray(program_file(300, 272))
+    lone_c[271] = ord("C")
+    write(t, "behind_lone_c", bytes(lone_c))
+    write(t, "out_of_range_values", program_file(300, 272, settings=(255,) * 11))
+    # 285 x 0.9 = 256.5: the scan starts at 257, so a block at 256 is not found.
+    write(t, "before_rounded_scan_start", program_file(285, 256))
+    write(t, "at_rounded_scan_start", program_file(285, 257))
+    write(t, "marker_only", b"ConfigurArray")
+
+
 if __name__ == "__main__":
     setup_file()
     message_buffers()
     receive_path()
     call_capture()
     command_parser()
+    config_block()

@@ -26,11 +26,12 @@ void PrintTo(const Target& target, std::ostream* os) {
 }
 
 const Target kTargets[] = {
-    {"setup_file", fuzz::RunSetupFile},
-    {"message_buffers", fuzz::RunMessageBuffers},
-    {"receive_path", fuzz::RunReceivePath},
-    {"call_capture", fuzz::RunCallCapture},
-    {"command_parser", fuzz::RunCommandParser},
+    {"setup_file", fuzz::RunSetupFile},            // DORV777.CFG
+    {"message_buffers", fuzz::RunMessageBuffers},  // DORV777.BFR
+    {"receive_path", fuzz::RunReceivePath},        // the serial line into DORV777
+    {"call_capture", fuzz::RunCallCapture},        // received text into the captured call
+    {"command_parser", fuzz::RunCommandParser},    // the PC's bytes into the unit stand-in
+    {"config_block", fuzz::RunConfigBlock},        // DORV777.EXE into CONFIGDO
 };
 
 struct BrokenInvariant : std::runtime_error {

@@ -37,6 +37,9 @@ std::optional<uint32_t> Number(const std::string& name, const std::string& v,
 
 HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
   HostSettings s;
+  // Only a program that brings the stand-in has it on COM1 unasked; the others (CONFIGDO)
+  // would otherwise refuse a line nobody asked for at every start.
+  if (FindLineKind("sim") == nullptr) s.com[0] = "none";
   for (size_t i = 0; i < s.com.size(); ++i) {
     const std::string name = "DORV_COM" + std::to_string(i + 1);
     const std::string v = Value(get_env, name);

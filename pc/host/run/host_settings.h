@@ -1,8 +1,9 @@
 // The environment's configuration of the virtual PC on the host:
 //
 //   DORV_COM1..DORV_COM4   "sim" (the unit stand-in, a line kind the program registers),
-//                          "none", or a host serial device or pty path; COM1 is "sim",
-//                          the others "none"
+//                          "none", or a host serial device or pty path; COM1 is "sim"
+//                          in a program that registered it, else "none"; the others
+//                          "none"
 //   DORV_LPT1, DORV_LPT2   a host file or printer device, printed bytes appended; none
 //   DORV_DRIVE_A..Z        a host directory as that DOS drive; C: is the directory the
 //                          program was started in

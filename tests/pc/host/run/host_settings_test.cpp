@@ -31,8 +31,12 @@ class Environment {
 const HostFacts kFacts{"/home/op", true, 77};
 
 TEST(HostSettings, Defaults) {
+  RegisterLineKind("sim", [](const SimSettings&) { return std::unique_ptr<SerialLine>(); });
   const HostSettings s = ReadHostSettings(Environment({}).Get(), kFacts);
+  RegisterLineKind("sim", nullptr);
   EXPECT_EQ(s.com, (std::array<std::string, 4>{"sim", "none", "none", "none"}));
+  EXPECT_EQ(ReadHostSettings(Environment({}).Get(), kFacts).com[0], "none")
+      << "a program without the stand-in has no line on COM1 unless asked";
   EXPECT_EQ(s.lpt, (std::array<std::string, 2>{}));
   EXPECT_EQ(s.drives[2], "/home/op");
   EXPECT_TRUE(s.drives[0].empty());
