@@ -94,10 +94,8 @@ bool WaitForReply() {
 }
 
 void AutoCq(bool dx) {
-  if (Settings().TonoMode != kAmtor) {
-    screen::ErrorBeep();
-    return;
-  }
+  // The sEnd menu offers it only in AMTOR.
+  if (Settings().TonoMode != kAmtor) return;
   if (WarnIfStationCallNotSet() || WarnIfArqCodeNotSet()) return;
   serial_port().OwnTextMark = 0;
   bool early = false;

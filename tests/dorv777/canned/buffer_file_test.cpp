@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "dorv777/station/directories.h"
@@ -84,6 +85,10 @@ struct FailedSaveCase {
   void (*fault)(harness::ScriptedDrive&);
   const char* message;
 };
+
+void PrintTo(const FailedSaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FailedSaveTest : public ::testing::TestWithParam<FailedSaveCase> {};
 

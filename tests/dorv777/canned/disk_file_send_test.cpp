@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "dorv777/station/directories.h"
@@ -96,11 +97,51 @@ TEST(DiskFileSendTest, AFileFarLargerThanTheTypeAheadBufferGoesOutCompleteUnderC
   EXPECT_GT(pc.line().sent().back().at_us, 20'000'000u) << "the send spans many CTS pauses";
 }
 
+// A key during the send: F2 switches a receiving link to transmit, any other key asks
+// whether to abort, and Yes clears what is queued.
+TEST(DiskFileSendTest, F2StartsTransmittingAndAnAnsweredAbortEndsTheSend) {
+  harness::Pc pc;
+  std::string file;
+  for (int i = 0; i < 200; ++i) file += "LINE " + std::to_string(i) + " THE QUICK BROWN FOX\r\n";
+  pc.WriteFile("SEND.TXT", file);
+  bool done = false;
+  dorv777_test::StartBody(pc, [&] {
+    linktest::StartLikeTheProgram();
+    cannedtest::SetStation(dorv::kBaudot);  // receiving: nothing goes out yet
+    dorv::SendFileName() = "C:\\SEND.TXT";
+    dorv::SendDiskFile();
+    done = true;
+  });
+  pc.RunMs(3000);
+  EXPECT_TRUE(pc.ScreenContains("SENDING DISK FILE"));
+  EXPECT_EQ(pc.line().sent().size(), 0u) << "held while receiving";
+  EXPECT_LT(dorv::TypeAheadFree(), 20) << "the buffer filled up to the send's reserve";
+  pc.F(2);
+  pc.RunMs(3000);
+  EXPECT_FALSE(dorv::link().Receiving);
+  EXPECT_GT(pc.line().sent().size(), 100u) << "transmitting after F2";
+  pc.Type("x");
+  pc.RunMs(200);
+  EXPECT_TRUE(pc.ScreenContains("Abort Transmission (Y/N)?"));
+  pc.Type("y");
+  ASSERT_TRUE(pc.RunUntil([&] { return done; }, 5'000'000));
+  pc.RunMs(100);
+  EXPECT_FALSE(pc.ScreenContains("SENDING DISK FILE"));
+  EXPECT_EQ(pc.line().sent().back().byte, 24) << "the unit's buffer cleared (CAN)";
+  EXPECT_EQ(dorv::type_ahead().TaWriteIndex, dorv::type_ahead().TaSendIndex)
+      << "nothing left queued";
+  EXPECT_LT(pc.line().sent().size(), file.size()) << "the send stopped part-way";
+}
+
 struct UnsendableCase {
   const char* name;
   const char* send_file;
   const char* message;
 };
+
+void PrintTo(const UnsendableCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UnsendableFileTest : public ::testing::TestWithParam<UnsendableCase> {};
 
