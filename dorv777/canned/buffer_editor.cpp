@@ -73,7 +73,15 @@ void PlayMessageBuffer(uint8_t n) {
     screen::ErrorBeep();
     return;
   }
-  FeedTypeAhead(text.view());
+  // A damaged file may hold other bytes; an ESC or a TAB among them would reach the
+  // unit as a command or the end of the over, so only text goes out.
+  for (const char c : text.view()) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == kCr || c == kLf ||
+        (byte >= screen::kKeyFirstPrintable && byte <= screen::kKeyLastPrintable)) {
+      PutTypeAhead(c);
+    }
+  }
 }
 
 void EditMessageBuffer(uint8_t n) {

@@ -133,6 +133,20 @@ TEST(PlayMessageBufferTest, ALineEndGoesOutAsCrLfLf) {
   EXPECT_FALSE(cannedtest::ErrorBeeped(pc));
 }
 
+TEST(PlayMessageBufferTest, OnlyTextOfADamagedBufferGoesOut) {
+  harness::Pc pc;
+  linktest::RunScenario(pc, [] {
+    cannedtest::SetStation(dorv::kBaudot);
+    dorv::MessageBuffer(1) = std::string_view(
+        "AB\x1bW\tC\x07\xff"
+        "D\r\n",
+        11);
+    dorv::PlayMessageBuffer(1);
+    cannedtest::DrainTypeAhead();
+  });
+  EXPECT_EQ(cannedtest::OnLine(pc), "ABWCD<CR><LF><LF>");
+}
+
 TEST(PlayMessageBufferTest, AnEmptyBufferBeepsAndSendsNothing) {
   harness::Pc pc;
   linktest::RunScenario(pc, [] {
