@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <regex>
 #include <string>
 
 #include "dorv777/link/tono_commands.h"
@@ -41,7 +40,20 @@ inline void DrainTypeAhead() {
 
 // The line's bytes with control bytes by name and without the pauses.
 inline std::string OnLine(harness::Pc& pc) {
-  return std::regex_replace(linktest::Trace(pc.line().sent()), std::regex(" \\[[0-9]+\\] "), "");
+  const std::string trace = linktest::Trace(pc.line().sent());
+  std::string out;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    // A pause is written " [n] "; the bytes themselves never hold " [".
+    if (trace.compare(i, 2, " [") == 0) {
+      const std::size_t close = trace.find("] ", i);
+      if (close != std::string::npos) {
+        i = close + 1;
+        continue;
+      }
+    }
+    out += trace[i];
+  }
+  return out;
 }
 
 // Screen row row1 (1-based) as its 80 code page 437 bytes.
