@@ -13,6 +13,9 @@
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/printer.h"
+#include "dorv777/log/station_log.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/ui/direct_command.h"
 #include "dorv777/ui/exit_confirm.h"
@@ -41,6 +44,13 @@ constexpr std::string_view kToggleReceivedCase = "\x1bX";
 constexpr std::string_view kBreakIss = "\x1b/";
 constexpr std::string_view kAmtorDelay = "\x1bV";
 
+// Alt-Q, Alt-X: once the exit is confirmed, the contact in progress is offered for the
+// log before the program ends.
+void ConfirmExitAndCloseContact() {
+  ConfirmExit();
+  if (QuitRequested()) CloseContact();
+}
+
 void ToggleReceivedCase() {
   SendTonoString(kToggleReceivedCase);
 }
@@ -64,8 +74,8 @@ constexpr Command kCommands[] = {
     {screen::kKeyCtrlK, kAnyMode, KillTransmitter},
     {screen::kKeyAltK, kAnyMode, KillTransmitter},
     {screen::kKeyCtrlT, kAnyMode, EnterTonoCommand},
-    {screen::kKeyAltQ, kAnyMode, ConfirmExit},
-    {screen::kKeyAltX, kAnyMode, ConfirmExit},
+    {screen::kKeyAltQ, kAnyMode, ConfirmExitAndCloseContact},
+    {screen::kKeyAltX, kAnyMode, ConfirmExitAndCloseContact},
     {screen::kKeyAltW, Only(kAmtor), EndTransmission},
     {screen::kKeyAltA, kAmtorModes, SendArqCall},
     {screen::kKeyAltS, kAmtorModes, SendSelFecCall},
@@ -85,6 +95,9 @@ constexpr Command kCommands[] = {
     {screen::kKeyAltF3, kTransmitModes, SendInitialCallUp},
     {screen::kKeyAltF9, kAnyMode, ClearTxBuffer},
     {screen::kKeyAltF10, kAnyMode, SendAmtorDelay},
+    {screen::kKeyAltL, kAnyMode, ToggleLogEntry},
+    {screen::kKeyDel, kAnyMode, CloseContact},
+    {screen::kKeyAltP, kAnyMode, TogglePrinter},
     {screen::kKeyAltC, kAnyMode, EnterHisCall},
     {screen::kKeyCtrlF1, kAnyMode, EnterHisCall},
     {screen::kKeyAltN, kAnyMode, EnterHisName},

@@ -7,6 +7,7 @@
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/station_log.h"
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/mouse.h"
 #include "dorv777/station/settings.h"
@@ -98,6 +99,7 @@ void AutoCq(bool dx) {
   if (Settings().TonoMode != kAmtor) return;
   if (WarnIfStationCallNotSet() || WarnIfArqCodeNotSet()) return;
   serial_port().OwnTextMark = 0;
+  CloseContact();
   bool early = false;
   do {
     SendCq(dx);

@@ -7,6 +7,7 @@
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/station_log.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/station/waiting.h"
@@ -77,14 +78,6 @@ void EndOver() {
   }
 }
 
-// A new contact: the old one's call, name and code go. An open log entry is closed
-// and logged here once the station log exists.
-void StartNewContact() {
-  ResetContact();
-  ShowHisCallField();
-  ShowHisNameField();
-}
-
 }  // namespace
 
 void SendHisCallDeMyCall() {
@@ -111,7 +104,9 @@ void SendCq(bool dx) {
   if (WarnIfStationCallNotSet()) return;
   if (Mode() == kAmtor && WarnIfArqCodeNotSet()) return;
   serial_port().OwnTextMark = 0;
-  StartNewContact();
+  // A new contact: an open log entry may be logged, and the old call, name and code go
+  // (they stay if the log question is escaped; the CQ goes on either way).
+  CloseContact();
   if (!StartOver()) return;
   if (Mode() == kBaudot) FeedTypeAhead(kRttyLead);
 

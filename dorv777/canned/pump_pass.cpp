@@ -1,5 +1,7 @@
 #include "dorv777/canned/pump_pass.h"
 
+#include "dorv777/log/printer.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/utc_clock.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
@@ -9,7 +11,7 @@ namespace dorv {
 void PumpOnePass() {
   ShowReceivedChar();
   PumpTransmit();
-  // The print pump comes here.
+  if (!LogPrinting()) PrintPump();
   ShowClock(false);
 }
 

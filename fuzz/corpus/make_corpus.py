@@ -218,6 +218,27 @@ def config_block():
     write(t, "marker_only", b"ConfigurArray")
 
 
+def log_line(n, call="K9XYZ", name="JOE"):
+    return (" 03/03/89 - 2358 to 0007 UTC - RTTY  - Call: %-12s - Op: %s\r\n"
+            % (call + str(n), name)).encode()
+
+
+def log_pages():
+    t = "log_pages"
+    write(t, "empty", b"")
+    write(t, "one_line", log_line(1))
+    write(t, "two_full_pages", b"".join(log_line(i) for i in range(44)))
+    write(t, "three_pages", b"".join(log_line(i) for i in range(45)))
+    write(t, "final_page_blank", b"".join(log_line(i) for i in range(44)) + b"\r\n" * 3)
+    write(t, "no_line_ends", b"K9XYZ " * 900)
+    write(t, "long_lines", (b"L" * 300 + b"\r\n") * 30 + b"k9xyz")
+    write(t, "binary", bytes(range(256)) * 12)
+    write(t, "ctrl_z_end", b"".join(log_line(i) for i in range(23)) + b"\x1a" * 40)
+    write(t, "lone_line_feeds", b"\n" * 600 + b" K9XYZ")
+    write(t, "over_255_pages", b"A\n" * (255 * 22 + 40) + b"A K9XYZ")
+    write(t, "page_starts_unprintable", b"x\n" * 22 + b"\x01 K9XYZ\n")
+
+
 if __name__ == "__main__":
     setup_file()
     message_buffers()
@@ -225,3 +246,4 @@ if __name__ == "__main__":
     call_capture()
     command_parser()
     config_block()
+    log_pages()
