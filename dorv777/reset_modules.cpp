@@ -23,6 +23,7 @@
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/entry_fields.h"
 #include "screen/screen.h"
 
 namespace dorv {
@@ -46,6 +47,7 @@ void ResetAllModules() {
   ResetLogEntry();
   ResetPrinterSwitch();
   ResetPrinterOutput();
+  ResetEntryFields();
   ResetMessageBuffers();
   ResetAmtorCalls();
   ResetWaiting();

@@ -12,8 +12,8 @@
 #include "dorv777/station/utc_clock.h"
 #include "dorv777/station/waiting.h"
 #include "dorv777/traffic/type_ahead.h"
-#include "dorv777/ui/bottom_row_field.h"
-#include "dorv777/ui/input_fields.h"
+#include "dorv777/ui/entry_field.h"
+#include "dorv777/ui/entry_fields.h"
 #include "pc/rt/dosunit.h"
 
 namespace dorv {
@@ -21,17 +21,17 @@ namespace {
 
 constexpr uint8_t kFecIdle_s = 6;
 constexpr uint8_t kCodeLength = 4;
-constexpr BottomRowField kArqCodeField{" Enter ARQ Code:      ", 29, 46, kCodeLength};
-constexpr BottomRowField kSelFecCodeField{" Enter SELFEC Code:      ", 28, 48, kCodeLength};
+constexpr FieldPlace kArqCodeField{" Enter ARQ Code:      ", 29, 46, kCodeLength};
+constexpr FieldPlace kSelFecCodeField{" Enter SELFEC Code:      ", 28, 48, kCodeLength};
 
 AmtorCallState g_amtor_calls;
 
 // The code for a call, asked until it is valid; false when the user escaped.
-bool AskCallCode(const BottomRowField& field, pc::rt::PString<4>& code) {
+bool AskCallCode(const FieldPlace& field, pc::rt::PString<4>& code) {
   pc::rt::PString<4> entry = code;
   bool accepted = false;
   do {
-    EditOnBottomRow(field, entry, accepted);
+    AskInField(field, entry, accepted);
   } while (accepted && !ValidAmtorCode(entry.view()));
   if (accepted) code = entry;
   return accepted;

@@ -14,15 +14,15 @@
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
-#include "dorv777/ui/bottom_row_field.h"
+#include "dorv777/ui/entry_field.h"
 #include "screen/screen.h"
 
 namespace dorv {
 namespace {
 
 constexpr uint8_t kCallLength = 12;
-constexpr BottomRowField kHisCallField{" Enter His Call:              ", 25, 42, kCallLength};
-constexpr BottomRowField kHisNameField{" Enter His Name:              ", 25, 42, kCallLength};
+constexpr FieldPlace kHisCallField{" Enter His Call:              ", 25, 42, kCallLength};
+constexpr FieldPlace kHisNameField{" Enter His Name:              ", 25, 42, kCallLength};
 // How long the unit takes to send one AMTOR CQ line before the next is queued.
 constexpr uint8_t kAmtorCqLine_s = 13, kAmtorDxCqLine_s = 16;
 constexpr std::string_view kRttyLead = "     ";
@@ -162,7 +162,7 @@ void SendInitialCallUp() {
 void EnterHisCall() {
   ContactState& c = contact();
   bool accepted = false;
-  EditOnBottomRow(kHisCallField, c.HisCall, accepted);
+  AskInField(kHisCallField, c.HisCall, accepted);
   if (!accepted) return;
   ShowHisCallField();
   c.HisArqCode = DeriveSelcal(c.HisCall.view());
@@ -174,7 +174,7 @@ void EnterHisCall() {
 
 void EnterHisName() {
   bool accepted = false;
-  EditOnBottomRow(kHisNameField, contact().HisName, accepted);
+  AskInField(kHisNameField, contact().HisName, accepted);
   ShowHisNameField();
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dorv777/station/directories.h"
-#include "dorv777/ui/input_fields.h"
+#include "dorv777/ui/entry_fields.h"
 #include "tests/dorv777/canned/canned_test_support.h"
 #include "tests/dorv777/program_under_test.h"
 

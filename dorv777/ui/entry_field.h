@@ -1,7 +1,8 @@
-// One entry on row 25 (the second row of the window 1,24 - 80,25): the prompt written at
-// its column in the menu foreground on the pull-down background, the text edited at the
-// edit column with EditLine, then the frame's bottom edge drawn again over it. accepted
-// is EditLine's flag: false when the user escaped, the text then unchanged.
+// One entry field on row 25 (the second row of the window 1,24 - 80,25): the prompt
+// written at its column in the menu foreground on the pull-down background, the text
+// edited at the edit column with EditLine, then the frame's bottom edge drawn again over
+// it. accepted is EditLine's flag: false when the user escaped, the text then unchanged.
+// The fields' checks and their asking again are their own (entry_fields.h).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +18,7 @@
 
 namespace dorv {
 
-struct BottomRowField {
+struct FieldPlace {
   std::string_view prompt;
   uint8_t prompt_column;
   uint8_t edit_column;
@@ -25,7 +26,7 @@ struct BottomRowField {
 };
 
 template <std::size_t N>
-void EditOnBottomRow(const BottomRowField& field, pc::rt::PString<N>& text, bool& accepted) {
+void AskInField(const FieldPlace& field, pc::rt::PString<N>& text, bool& accepted) {
   PushBottomWindow();
   screen::PushColour(Cfg().MenuForeground, Cfg().SubMenuBackground);
   pc::rt::GotoXY(field.prompt_column, kRowInWindow);
