@@ -1,20 +1,13 @@
 // A whole AMTOR contact worked from the canned texts against the unit stand-in: the auto
-// CQ until a station answers by ARQ, the alarm, text both ways with "+?" change-overs
-// from the message buffers, and the link brought down with Alt-F1.
+// CQ from the sEnd menu until a station answers by ARQ, the alarm, text both ways with "+?"
+// change-overs from the message buffers, and the link brought down with Alt-F1.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "dorv777/canned/auto_cq.h"
-#include "dorv777/canned/buffer_file.h"
-#include "dorv777/control/tono_init.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
-#include "dorv777/main_loop.h"
-#include "dorv777/main_screen.h"
-#include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
-#include "dorv777/station/directories.h"
 #include "dorv777/station/settings.h"
 #include "tests/dorv777/program_under_test.h"
 #include "tests/scenarios/sim_pc.h"
@@ -40,29 +33,6 @@ std::string BufferFile(const std::string& f4, const std::string& f5) {
   return bytes;
 }
 
-// The program as it starts, with the sEnd menu's "Auto CQ" chosen once it is up, then
-// its main loop.
-int AutoCqThenMainLoop() {
-  dorv777_test::ResetEveryModule();
-  screen::InitScreen();
-  dorv::InitMouse();
-  dorv::FindStartAndDataDirs();
-  dorv::ResetDirectories();
-  dorv::LoadSetup();
-  dorv::LoadMessageBuffers();
-  dorv::OpenTonoPort(dorv::ConfigBlock.Settings.TonoPort, 1200, 2, 8, 1);
-  dorv::DrawMainScreen();
-  dorv::SetDtr(true);
-  dorv::SetRxInterrupt(true);
-  dorv::SetRts(true);
-  dorv::InitialiseTono();
-  // What the main loop's pass before a menu choice does with the mode change's request.
-  dorv::link().ClearTxWindowPending = false;
-  dorv::AutoPlainCq();
-  dorv::RunMainLoop();
-  return 0;
-}
-
 int Alarms(const harness::Pc& pc) {
   int n = 0;
   for (const auto& t : pc.tones()) n += t.hz == kAlarmHigh_hz;
@@ -73,7 +43,13 @@ TEST(AmtorContactSimTest, AutoCqAnsweredLinkedWorkedFromBuffersAndBroughtDown) {
   SimPc sim({7, false, kNoBandCq_us});
   sim.pc.WriteFile("DORV777.CFG", simtest::SetupFile(simtest::Station(dorv::kAmtor)));
   sim.pc.WriteFile("DORV777.BFR", BufferFile("R R TNX FER CALL\r\nUR RST 599 599\r\n", "73 ES GL"));
-  sim.pc.Start(AutoCqThenMainLoop);
+  dorv777_test::StartToMainLoop(sim.pc);
+  // sEnd menu, "4 Auto CQ".
+  sim.pc.F(10);
+  sim.pc.RunMs(200);
+  sim.pc.Key(harness::key::Char('e'));
+  sim.pc.RunMs(200);
+  sim.pc.Key(harness::key::Char('4'));
 
   // The auto CQ: FEC, then the wait; a station calls this station's code by ARQ.
   ASSERT_TRUE(sim.pc.RunUntil([&] { return sim.unit.amtor_state() == AmtorState::kFec; },
