@@ -396,13 +396,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "\x18",
                    0},
-        ChoiceCase{"SaveBufferComesLater",
+        // Nothing received: the save writes no file, and beeps at nothing.
+        ChoiceCase{"SaveBufferOfAnEmptyRing",
                    dorv::kBaudot,
                    '1',
                    {key::Char('b'), key::Char('2'), key::kEnter},
                    "",
                    "",
-                   1},
+                   0},
         ChoiceCase{"Cq",
                    dorv::kBaudot,
                    '1',
@@ -468,8 +469,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "\x1bHGXYZ",
                    0},
-        ChoiceCase{
-            "HelpComesLater", dorv::kBaudot, '1', {key::Char('i'), key::Char('2')}, "", "", 1}),
+        ChoiceCase{"HelpOpensAndEscClosesIt",
+                   dorv::kBaudot,
+                   '1',
+                   {key::Char('i'), key::Char('2'), key::kEsc},
+                   "",
+                   "",
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenusTest, StationCallThenEscapeFromItsArqCodeKeepsBoth) {
