@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "pc/host/run/port_advice.h"
 #include "pc/host/serial/line_kinds.h"
 
 namespace pc::host {
@@ -106,6 +107,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
     const std::string& what = settings.com[i];
     config.com[i] = nullptr;
     devices.ttys[i] = nullptr;
+    devices.com_refused[i] = false;
     devices.lines[i].reset();
     if (what == "none") continue;
     if (const LineFactory* make = FindLineKind(what)) {
@@ -117,7 +119,9 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
       auto tty = std::make_unique<SerialTty>();
       std::string why;
       if (!tty->Open(what, why)) {
-        refuse(what, why);
+        const std::string variable = "DORV_COM" + std::to_string(i + 1);
+        refuse(variable + "=" + what, PortAdvice(variable, what, why, LookAtHostPorts(what)));
+        devices.com_refused[i] = true;
         continue;
       }
       devices.ttys[i] = tty.get();

@@ -16,8 +16,8 @@
 //
 // ReadHostSettings only reads and checks the values (a value it does not know is
 // reported and the default taken). OpenHostDevices then opens what they name; a device,
-// file or directory the host refuses is one line on standard error naming it and why,
-// and counts as not there.
+// file or directory the host refuses is one line on standard error naming it and why
+// (for a serial device, also what to do: port_advice.h), and counts as not there.
 #pragma once
 
 #include <array>
@@ -63,6 +63,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts);
 struct HostDevices {
   std::array<std::unique_ptr<SerialLine>, 4> lines;
   std::array<SerialTty*, 4> ttys{};  // the lines that are host ttys
+  std::array<bool, 4> com_refused{};  // a device was named and could not be opened
   std::array<std::unique_ptr<FilePrinterSink>, 2> printers;
 };
 

@@ -61,6 +61,25 @@ void GiveBack(Terminal& term, HostConsole& console, bool lazy) {
   console.FlushPending();
 }
 
+// A port the program cannot do without failed to open: the program's last line and exit
+// code at once, before the screen is taken; 0 to run on.
+int EndForRefusedPort(const ProgramTraits& traits, HostDevices& devices) {
+  if (traits.on_port_refused == nullptr) return 0;
+  for (size_t i = 0; i < devices.com_refused.size(); ++i) {
+    if (!devices.com_refused[i]) continue;
+    std::string last_line;
+    const int code = traits.on_port_refused(static_cast<int>(i + 1), last_line);
+    if (code == 0) continue;
+    for (SerialTty* tty : devices.ttys) {
+      if (tty != nullptr) tty->Close();
+    }
+    std::fwrite(last_line.data(), 1, last_line.size(), stdout);
+    std::fflush(stdout);
+    return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
@@ -84,6 +103,11 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   static Run run;
   run = {};
   OpenHostDevices(settings, program, stderr, run.devices, run.config);
+  if (const int code = EndForRefusedPort(traits, run.devices); code != 0) {
+    term.Close();
+    RemoveSignalHandlers();
+    return code;
+  }
   static HostConsole console(term);
   g_console = &console;
   run.config.console = &console;

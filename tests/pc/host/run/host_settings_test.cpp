@@ -154,7 +154,12 @@ TEST_F(OpenDevices, RefusedPortIsNotThereAndSaysWhy) {
   s.com = {"/nonexistent/ttyUSB0", "none", "none", "none"};
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_EQ(config_.com[0], nullptr);
-  EXPECT_EQ(ErrText(), "DORV777: /nonexistent/ttyUSB0: does not exist\n");
+  EXPECT_TRUE(devices_.com_refused[0]);
+  EXPECT_FALSE(devices_.com_refused[1]);
+  // One line, with the ports this machine has (which differ from machine to machine).
+  const std::string err = ErrText();
+  EXPECT_EQ(err.rfind("DORV777: DORV_COM1=/nonexistent/ttyUSB0: does not exist; ", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
 TEST_F(OpenDevices, LockedPortIsRefused) {
@@ -168,10 +173,13 @@ TEST_F(OpenDevices, LockedPortIsRefused) {
   s.com = {"none", name, "none", "none"};
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_EQ(config_.com[1], nullptr);
-  EXPECT_EQ(ErrText(), std::string("DORV777: ") + name + ": locked by another program\n");
+  EXPECT_EQ(ErrText(), std::string("DORV777: DORV_COM2=") + name +
+                           ": locked by another program; end the program that holds it "
+                           "(fuser -v " + name + " names it)\n");
   other.Close();
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_NE(config_.com[1], nullptr);
+  EXPECT_FALSE(devices_.com_refused[1]);
   EXPECT_EQ(config_.com[1], devices_.ttys[1]);
   devices_ = {};
   close(master);
