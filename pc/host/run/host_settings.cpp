@@ -83,6 +83,10 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
   if (s.comspec.empty()) s.comspec = Value(get_env, "SHELL");
   if (s.comspec.empty()) s.comspec = "/bin/sh";
 
+  // POSIX counts hours west of UTC: an hour ahead is UTC-1.
+  const long west_h = -(facts.utc_offset_s + (facts.utc_offset_s >= 0 ? 1800 : -1800)) / 3600;
+  s.tz = "UTC" + std::to_string(west_h);
+
   s.sim_seed = facts.time_seed;
   if (const std::string v = Value(get_env, "DORV_SIM_SEED"); !v.empty()) {
     s.sim_seed = Number("DORV_SIM_SEED", v, s.warnings).value_or(s.sim_seed);
@@ -162,6 +166,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
   config.adapter = settings.adapter;
   config.mouse = settings.mouse;
   config.environment["COMSPEC"] = settings.comspec;
+  if (!settings.tz.empty()) config.environment["TZ"] = settings.tz;
 }
 
 }  // namespace pc::host

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "pc/boot/pc.h"
 #include "pc/host/process/host_clock.h"
@@ -39,6 +40,12 @@ uint32_t TimeSeed() {
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
   return static_cast<uint32_t>(ts.tv_sec) * 2654435761u ^ static_cast<uint32_t>(ts.tv_nsec);
+}
+
+long UtcOffsetNow() {
+  const time_t now = std::time(nullptr);
+  struct tm local {};
+  return localtime_r(&now, &local) != nullptr ? local.tm_gmtoff : 0;
 }
 
 HostConsole* g_console = nullptr;
@@ -85,6 +92,14 @@ int EndForRefusedPort(const ProgramTraits& traits, HostDevices& devices) {
 int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   std::setlocale(LC_ALL, "");
   const std::string program = ProgramName();
+  const std::vector<std::string> args(traits.argv != nullptr ? traits.argv + 1 : nullptr,
+                                      traits.argv != nullptr ? traits.argv + traits.argc
+                                                             : nullptr);
+  if (const auto code = AnswerCommandLine(program, args, traits.command_line,
+                                          ::isatty(STDIN_FILENO) != 0,
+                                          ::isatty(STDOUT_FILENO) != 0, stdout, stderr)) {
+    return *code;
+  }
   // The handlers first: from the moment the terminal is raw, every end gives it back.
   InstallSignalHandlers({&Terminal::EmergencyRestore, &HostConsole::EmergencyFlush});
   Terminal& term = terminal();
@@ -94,6 +109,7 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   facts.start_directory = StartDirectory();
   facts.terminal_has_colours = !term.IsTerminal() || term.HasColours();
   facts.time_seed = TimeSeed();
+  facts.utc_offset_s = UtcOffsetNow();
   const HostSettings settings =
       ReadHostSettings([](const char* name) { return std::getenv(name); }, facts);
   for (const std::string& w : settings.warnings) {

@@ -79,6 +79,20 @@ TEST(HostSettings, ValuesFromTheEnvironment) {
             "/bin/dash");
 }
 
+// The virtual PC's TZ is the host's offset now in whole hours, the POSIX way round.
+TEST(HostSettings, TimeZoneIsTheHostsOffsetNow) {
+  struct {
+    long offset_s;
+    const char* tz;
+  } cases[] = {{0, "UTC0"}, {3600, "UTC-1"}, {7200, "UTC-2"}, {-18000, "UTC5"},
+               {19800, "UTC-6"}, {-12600, "UTC4"}};  // half hours round away from UTC
+  for (const auto& c : cases) {
+    HostFacts facts = kFacts;
+    facts.utc_offset_s = c.offset_s;
+    EXPECT_EQ(ReadHostSettings(Environment({}).Get(), facts).tz, c.tz) << c.offset_s;
+  }
+}
+
 TEST(HostSettings, UnknownValuesAreReportedAndTheDefaultTaken) {
   const HostSettings s = ReadHostSettings(
       Environment({{"DORV_DISPLAY", "hercules"},
@@ -195,6 +209,7 @@ TEST_F(OpenDevices, SimPrinterDrivesAndEnvironment) {
   s.drives[2] = dir;
   s.drives[3] = printer + ".missing";
   s.comspec = "/bin/sh";
+  s.tz = "UTC-1";
   OpenHostDevices(s, "CONFIGDO", err_, devices_, config_);
   EXPECT_NE(config_.com[0], nullptr);  // the stand-in
   EXPECT_EQ(devices_.ttys[0], nullptr);
@@ -204,6 +219,7 @@ TEST_F(OpenDevices, SimPrinterDrivesAndEnvironment) {
   EXPECT_EQ(config_.drives[2], dir);
   EXPECT_TRUE(config_.drives[3].empty());
   EXPECT_EQ(config_.environment.at("COMSPEC"), "/bin/sh");
+  EXPECT_EQ(config_.environment.at("TZ"), "UTC-1");
   const std::string err = ErrText();
   EXPECT_NE(err.find("CONFIGDO: " + std::string(dir) + "/no/such/dir/lpt2.txt: "), std::string::npos);
   EXPECT_NE(err.find("CONFIGDO: drive D: " + printer + ".missing: does not exist"),
