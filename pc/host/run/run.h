@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "pc/host/run/command_line.h"
+
 namespace pc::host {
 
 struct ProgramTraits {
@@ -20,6 +22,10 @@ struct ProgramTraits {
   // the screen is taken: the hook returns the exit code and sets the last line for
   // standard output, or returns 0 to run on without the port.
   int (*on_port_refused)(int com_number, std::string& last_line) = nullptr;
+  // The command line, answered before anything else (command_line.h).
+  int argc = 0;
+  char** argv = nullptr;
+  CommandLineTexts command_line;
 };
 
 int RunHostProgram(int (*program_main)(), const ProgramTraits& traits = {});
