@@ -4,8 +4,8 @@ namespace pc::host {
 
 std::optional<int> AnswerCommandLine(const std::string& program,
                                      const std::vector<std::string>& args,
-                                     const CommandLineTexts& texts, bool stdin_tty,
-                                     bool stdout_tty, FILE* out, FILE* err) {
+                                     const CommandLineTexts& texts, bool stdin_tty, bool stdout_tty,
+                                     FILE* out, FILE* err) {
   if (!args.empty()) {
     const std::string& arg = args[0];
     if (arg == "--help" && texts.help != nullptr) {

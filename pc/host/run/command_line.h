@@ -22,7 +22,7 @@ struct CommandLineTexts {
 // The exit code when the program must not run, having said why; nullopt to run it.
 std::optional<int> AnswerCommandLine(const std::string& program,
                                      const std::vector<std::string>& args,
-                                     const CommandLineTexts& texts, bool stdin_tty,
-                                     bool stdout_tty, FILE* out, FILE* err);
+                                     const CommandLineTexts& texts, bool stdin_tty, bool stdout_tty,
+                                     FILE* out, FILE* err);
 
 }  // namespace pc::host

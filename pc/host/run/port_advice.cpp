@@ -62,8 +62,8 @@ std::string PortAdvice(const std::string& variable, const std::string& device,
           : "set " + variable + " to one of the ports there are: " + Joined(ports.present);
   if (reason.starts_with("permission denied")) {
     const std::string group = ports.device_group.empty() ? "dialout" : ports.device_group;
-    return why + "; " + device + " belongs to group " + group +
-           ": sudo usermod -aG " + group + " $USER, then log in again";
+    return why + "; " + device + " belongs to group " + group + ": sudo usermod -aG " + group +
+           " $USER, then log in again";
   }
   if (reason.starts_with("locked by another program")) {
     return why + "; end the program that holds it (fuser -v " + device + " names it)";

@@ -27,11 +27,23 @@ TEST(CommandLine, AnswersBeforeTheProgramRuns) {
       {{}, true, true, std::nullopt, "", ""},
       {{"--help"}, false, false, 0, "usage: DORV777\n", ""},
       {{"--version"}, true, false, 0, "DORV777 (DORV-777) 8.07\n", ""},
-      {{"-x"}, true, true, 2, "",
+      {{"-x"},
+       true,
+       true,
+       2,
+       "",
        "DORV777: takes no argument \"-x\" (--help says how it is started)\n"},
-      {{}, false, true, 1, "",
+      {{},
+       false,
+       true,
+       1,
+       "",
        "DORV777: standard input is not a terminal; start it in a terminal window\n"},
-      {{}, true, false, 1, "",
+      {{},
+       true,
+       false,
+       1,
+       "",
        "DORV777: standard output is not a terminal; start it in a terminal window\n"},
   };
   for (const auto& c : cases) {
@@ -49,8 +61,7 @@ TEST(CommandLine, AnswersBeforeTheProgramRuns) {
 }
 
 TEST(CommandLine, AProgramWithoutAScreenRunsAnywhere) {
-  EXPECT_EQ(AnswerCommandLine("COMPROBE", {}, {"help\n", "v", false}, false, false, stdout,
-                              stderr),
+  EXPECT_EQ(AnswerCommandLine("COMPROBE", {}, {"help\n", "v", false}, false, false, stdout, stderr),
             std::nullopt);
 }
 
