@@ -10,6 +10,8 @@
 #include "pc/host/serial/line_kinds.h"
 #include "tono/sim_unit.h"
 
+static_assert(config::kProgramVersion == DORV_VERSION, "the build's version is the block's");
+
 namespace {
 
 // The TONO port named by a device that cannot be opened ends the program at once, with
@@ -47,8 +49,6 @@ int main(int argc, char** argv) {
   traits.on_port_refused = &EndIfTonoPortRefused;
   traits.argc = argc;
   traits.argv = argv;
-  static const std::string version =
-      "DORV777 (DORV-777) " + std::string(config::kProgramVersion);
-  traits.command_line = {kHelp, version.c_str(), true};
+  traits.command_line = {kHelp, "DORV777 (DORV-777) " DORV_VERSION, true};
   return pc::host::RunHostProgram(&dorv::DorvMain, traits);
 }

@@ -2,6 +2,7 @@
 
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/printer.h"
 #include "dorv777/program.h"
 #include "dorv777/station/mouse.h"
 #include "dorv777/station/program_flags.h"
@@ -32,7 +33,7 @@ uint16_t CappedPhase(uint16_t hundredths) {
 
 void PumpUntilKeyOrMouse() {
   for (;;) {
-    // The print pump comes here, unless LogPrinting holds it.
+    if (!LogPrinting()) PrintPump();
     if (!LogViewerActive()) {
       ShowReceivedChar();
       ShowClock(false);
@@ -55,7 +56,7 @@ void PumpWhileSecondsPass(uint8_t seconds) {
       ShowReceivedChar();
     }
     PumpTransmit();
-    // The print pump comes here.
+    if (!LogPrinting()) PrintPump();
     pc::rt::GetTime(hour, minute, second, hundredths);
     if (second != s0 && hundredths >= h0) {
       --seconds;
@@ -84,7 +85,7 @@ void PumpBriefly() {
   for (int round = 0; round < kBriefRounds; ++round) {
     ShowReceivedChar();
     PumpTransmit();
-    // The print pump comes here.
+    if (!LogPrinting()) PrintPump();
     ShowClock(false);
     pc::rt::Delay(kBriefPause_ms);
   }

@@ -1,78 +1,116 @@
 #!/usr/bin/env python3
-"""cmake --install, then the installed dorv777 as a new user meets it.
-
-The build under test is installed into a temporary prefix. The installed launcher
-answers --version and --help on standard output, and refuses with a line on standard
-error when standard input or output is not a terminal. Started in a tmux pane with a
-fresh XDG_DATA_HOME, it makes the station directory (USERDATA, links to the package
-files) and starts DORV777 there, which finds no DORV777.CFG and warns. A set-up file
-saved there (written by the test, as "Save Set Up" would) is still there and found at
-the next start: no warning then.
+"""The package installed the way a user does it: INSTALL.EXE started in build/dist (the
+distribution disk, drive C:) with a fresh directory as drive D:, answered H, D and a
+directory name in a real terminal. Every file of the distribution lands where it
+belongs with its bytes, date and execute permission, the screen's text stays behind
+when INSTALL ends, DORV777 then starts from the installed directory (its stand-in on
+COM1) and ends normally, and CONFIGDO there finds the installed DORV777.EXE. COMPROBE
+names the stand-in's port.
 """
 import os
 import shlex
-import subprocess
 import sys
 import tempfile
 
 import e2e
 
-SETUP_RECORD = bytes([0, 0]) + bytes([0] * 55) + b"1" + bytes([1, 0, 1, 1, 2])
+PACKAGE = [("DORV777.EXE", "", True), ("CONFIGDO.EXE", "", True),
+           ("DORV777.DOC", "DOCUMENT", False), ("AMTORQSO.DOC", "DOCUMENT", False)]
+COPY_LINES = {"DORV777.EXE": "Copying program file (DORV777.EXE).....",
+              "CONFIGDO.EXE": "Copying configuration utility (CONFIGDO.EXE).....",
+              "DORV777.DOC": "Copying manual file (DORV777.DOC).....",
+              "AMTORQSO.DOC": "Copying typical AMTOR QSO documentation (AMTORQSO.DOC)....."}
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run_install(build_dir, dist, drive_d):
+    dorv = e2e.Dorv(build_dir, "install", "sim", env={"DORV_SIM_QUIET": "1"})
+    pane = dorv.pane
+    try:
+        pane.run(f"cd {shlex.quote(dist)}; DORV_DRIVE_D={shlex.quote(drive_d)} ./INSTALL.EXE; "
+                 f"echo EXIT=$?; stty -a > {dorv.after_stty}")
+        dorv.wait_text("*** PRESS ANY KEY BUT ENTER TO CONTINUE ***")
+        pane.type(" ")
+        for prompt, answer in [("Enter (F or H):", "h"),
+                               ("letter designator of your hard drive?", "d"),
+                               ("Enter the desired directory name:", "station")]:
+            dorv.wait_text(prompt)
+            pane.type(answer)
+            pane.keys("Enter")
+        code, left = dorv.wait_exit()
+        e2e.check(code == 0, f"INSTALL ended with {code}\n" + pane.dump())
+        left = [line.rstrip() for line in left]
+        e2e.check("Installation complete....." in left, "no completion line\n" + pane.dump())
+        return left
+    finally:
+        pane.close()
 
 
 def test(build_dir):
-    prefix = tempfile.mkdtemp(prefix="dorv-e2e-prefix-")
-    result = subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix],
-                            capture_output=True, text=True)
-    e2e.check(result.returncode == 0, f"cmake --install failed:\n{result.stderr}")
-    launcher = os.path.join(prefix, "bin", "dorv777")
-    for path in ("bin/dorv777", "bin/configdo", "bin/comprobe", "bin/tono-sim",
-                 "share/dorv777/DORV777.EXE", "share/dorv777/DORV777.DOC",
-                 "share/dorv777/AMTORQSO.DOC", "share/doc/dorv777/DORV777.DOC",
-                 "share/man/man1/dorv777.1", "share/man/man1/tono-sim.1"):
-        e2e.check(os.path.exists(os.path.join(prefix, path)), f"{path} not installed")
+    dist = os.path.join(build_dir, "dist")
+    drive_d = tempfile.mkdtemp(prefix="dorv-e2e-drive-d-")
+    left = run_install(build_dir, dist, drive_d)
 
-    version = subprocess.run([launcher, "--version"], capture_output=True, text=True)
-    e2e.check(version.returncode == 0 and version.stdout == "dorv777 (DORV-777) 8.07\n",
-              f"--version: {version.returncode} {version.stdout!r}")
-    usage = subprocess.run([launcher, "--help"], capture_output=True, text=True)
-    e2e.check(usage.returncode == 0 and usage.stdout.startswith("usage: dorv777")
-              and "Shift" in usage.stdout, f"--help: {usage.returncode} {usage.stdout!r}")
-    piped = subprocess.run([launcher], capture_output=True, text=True, stdin=subprocess.DEVNULL)
-    e2e.check(piped.returncode == 1 and "is not a terminal" in piped.stderr
-              and piped.stdout == "", f"not a terminal: {piped.returncode} {piped.stderr!r}")
+    target = os.path.join(drive_d, "STATION")
+    e2e.check(os.path.isdir(os.path.join(target, "USERDATA")), "no USERDATA directory")
+    for name, sub, program in PACKAGE:
+        source = os.path.join(dist, name)
+        copied = os.path.join(target, sub, name)
+        line = left.index(COPY_LINES[name])
+        e2e.check(left[line + 1] == "", f"{name}: {left[line + 1]!r} after its copy line")
+        e2e.check(os.path.isfile(copied), f"{copied} not installed")
+        e2e.check(read(copied) == read(source), f"{copied} differs from {source}")
+        e2e.check(int(os.stat(copied).st_mtime) // 2 == int(os.stat(source).st_mtime) // 2,
+                  f"{copied} has another date and time")
+        e2e.check(os.access(copied, os.X_OK) == program,
+                  f"{copied}: execute permission {'missing' if program else 'given'}")
 
-    dorv = e2e.Dorv(build_dir, "install", "sim")
-    xdg = os.path.join(dorv.workdir, "xdg")
-    station = os.path.join(xdg, "dorv777")
-    command = (f"XDG_DATA_HOME={shlex.quote(xdg)} DORV_MOUSE=off DORV_SIM_QUIET=1 "
-               f"{shlex.quote(launcher)}")
+    # DORV777 runs from where it was installed.
+    dorv = e2e.Dorv(build_dir, "installed", "sim", env={"DORV_SIM_QUIET": "1"})
+    dorv.station = target
+    dorv.exe = os.path.join(target, "DORV777.EXE")
     try:
-        dorv.start(command)
-        dorv.pass_sign_on()
-        dorv.pass_setup_warning()
-        dorv.wait_main_screen()
-        dorv.wait_main_loop()
-        code, _ = dorv.quit()
-        e2e.check(code == 0, f"first start ended with {code}")
-        e2e.check(os.path.isdir(os.path.join(station, "USERDATA")), "no USERDATA in the station")
-        e2e.check(os.path.islink(os.path.join(station, "DORV777.EXE")),
-                  "no link to DORV777.EXE in the station")
-
-        with open(os.path.join(station, "DORV777.CFG"), "wb") as f:
-            f.write(SETUP_RECORD)
-        dorv.start(command)
-        dorv.pass_sign_on()
-        dorv.wait_main_screen()
-        e2e.check(e2e.WARNING_PROMPT not in dorv.pane.text(),
-                  "the set-up warning at the second start: DORV777.CFG not found")
-        dorv.wait_main_loop()
-        code, _ = dorv.quit()
-        e2e.check(code == 0, f"second start ended with {code}")
-        e2e.check(os.path.exists(os.path.join(station, "DORV777.CFG")),
-                  "DORV777.CFG gone after the second start")
+        dorv.start_to_main_loop()
+        code, left = dorv.quit()
+        e2e.check(code == 0, f"the installed DORV777 ended with {code}\n" + dorv.pane.dump())
+        e2e.check(any("<<< End of DORV-777 >>>" in line for line in left),
+                  "no end line\n" + dorv.pane.dump())
+        dorv.check_terminal_restored()
     finally:
-        dorv.close()
+        dorv.pane.close()
+
+    # CONFIGDO finds the installed DORV777.EXE beside it and reads its settings.
+    config = e2e.Dorv(build_dir, "installed-configdo", "none")
+    config.station = target
+    try:
+        config.start(command=shlex.quote(os.path.join(target, "CONFIGDO.EXE")))
+        config.wait_text("DORV-777  CONFIGURATION")
+        e2e.wait_until(lambda: config.pane.at(46, 5, 5) == "Black", "the installed settings",
+                       detail=config.pane.dump)
+        config.pane.keys("Escape")
+        code, left = config.wait_exit()
+        e2e.check(code == 0, f"the installed CONFIGDO ended with {code}\n" + config.pane.dump())
+        e2e.check(any("<<< End of DORV Configuration >>>" in line for line in left),
+                  "no end line\n" + config.pane.dump())
+    finally:
+        config.pane.close()
+
+    # COMPROBE leaves its lines on the terminal.
+    probe = e2e.Dorv(build_dir, "comprobe", "sim")
+    try:
+        probe.pane.run(f"{shlex.quote(os.path.join(dist, 'COMPROBE.EXE'))}; echo EXIT=$?; "
+                       f"stty -a > {probe.after_stty}")
+        code, left = probe.wait_exit()
+        left = [line.rstrip() for line in left]
+        e2e.check(code == 0, f"COMPROBE ended with {code}")
+        e2e.check("Found COM1, testing...uses IRQ 4" in left and "COM1 = built-in TONO stand-in" in left,
+                  "COMPROBE's lines missing\n" + probe.pane.dump())
+    finally:
+        probe.pane.close()
 
 
 if __name__ == "__main__":

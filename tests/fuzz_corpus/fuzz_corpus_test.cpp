@@ -26,10 +26,12 @@ void PrintTo(const Target& target, std::ostream* os) {
 }
 
 const Target kTargets[] = {
-    {"setup_file", fuzz::RunSetupFile},
-    {"receive_path", fuzz::RunReceivePath},
-    {"call_capture", fuzz::RunCallCapture},
-    {"command_parser", fuzz::RunCommandParser},
+    {"setup_file", fuzz::RunSetupFile},          // DORV777.CFG
+    {"receive_path", fuzz::RunReceivePath},      // the serial line into DORV777
+    {"call_capture", fuzz::RunCallCapture},      // received text into the captured call
+    {"command_parser", fuzz::RunCommandParser},  // the PC's bytes into the unit stand-in
+    {"config_block", fuzz::RunConfigBlock},      // DORV777.EXE into CONFIGDO
+    {"log_pages", fuzz::RunLogPages},            // DORV.LOG into the log viewer
 };
 
 struct BrokenInvariant : std::runtime_error {

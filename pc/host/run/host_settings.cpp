@@ -38,6 +38,9 @@ std::optional<uint32_t> Number(const std::string& name, const std::string& v,
 
 HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
   HostSettings s;
+  // Only a program that brings the stand-in has it on COM1 unasked; the others (CONFIGDO)
+  // would otherwise refuse a line nobody asked for at every start.
+  if (FindLineKind("sim") == nullptr) s.com[0] = "none";
   for (size_t i = 0; i < s.com.size(); ++i) {
     const std::string name = "DORV_COM" + std::to_string(i + 1);
     const std::string v = Value(get_env, name);
@@ -45,6 +48,16 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
     const std::string lower = Lower(v);
     const bool kind = lower == "sim" || lower == "none" || FindLineKind(lower) != nullptr;
     s.com[i] = kind ? lower : v;
+  }
+  for (size_t i = 0; i < s.com_irq.size(); ++i) {
+    const std::string name = "DORV_COM" + std::to_string(i + 1) + "_IRQ";
+    const std::string v = Value(get_env, name);
+    if (v.empty()) continue;
+    if (v.size() == 1 && v[0] >= '2' && v[0] <= '7') {
+      s.com_irq[i] = v[0] - '0';
+    } else {
+      s.warnings.push_back(name + ": \"" + v + "\" is not an IRQ from 2 to 7");
+    }
   }
   for (size_t i = 0; i < s.lpt.size(); ++i) {
     const std::string v = Value(get_env, "DORV_LPT" + std::to_string(i + 1));
@@ -110,12 +123,15 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
   for (size_t i = 0; i < settings.com.size(); ++i) {
     const std::string& what = settings.com[i];
     config.com[i] = nullptr;
+    config.com_irq[i] = settings.com_irq[i];
+    config.com_name[i].clear();
     devices.ttys[i] = nullptr;
     devices.com_refused[i] = false;
     devices.lines[i].reset();
     if (what == "none") continue;
     if (const LineFactory* make = FindLineKind(what)) {
       devices.lines[i] = (*make)(sim);
+      config.com_name[i] = what == "sim" ? "built-in TONO stand-in" : what;
     } else if (what == "sim") {
       refuse(what, "this program has no unit stand-in");
       continue;
@@ -130,6 +146,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
       }
       devices.ttys[i] = tty.get();
       devices.lines[i] = std::move(tty);
+      config.com_name[i] = what;
     }
     config.com[i] = devices.lines[i].get();
   }
@@ -137,7 +154,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
     config.lpt[i] = nullptr;
     devices.printers[i].reset();
     if (settings.lpt[i].empty()) continue;
-    auto sink = std::make_unique<FilePrinterSink>();
+    auto sink = std::make_unique<HostPrinterSink>();
     std::string why;
     if (!sink->Open(settings.lpt[i], why)) {
       refuse(settings.lpt[i], why);
