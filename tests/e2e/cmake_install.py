@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """cmake --install, then the installed dorv777 as a new user meets it.
 
-The build under test is installed into a temporary prefix. The installed launcher
-answers --version and --help on standard output, and refuses with a line on standard
+The build under test is installed into a temporary prefix. The installed launchers and
+programs answer --version (and dorv777 --help) on standard output; dorv777 and refuses with a line on standard
 error when standard input or output is not a terminal. Started in a tmux pane with a
 fresh XDG_DATA_HOME, it makes the station directory (USERDATA, links to the package
 files) and starts DORV777 there, which finds no DORV777.CFG and warns. A set-up file
@@ -27,14 +27,23 @@ def test(build_dir):
     e2e.check(result.returncode == 0, f"cmake --install failed:\n{result.stderr}")
     launcher = os.path.join(prefix, "bin", "dorv777")
     for path in ("bin/dorv777", "bin/configdo", "bin/comprobe", "bin/tono-sim",
-                 "share/dorv777/DORV777.EXE", "share/dorv777/DORV777.DOC",
+                 "share/dorv777/DORV777.EXE", "share/dorv777/CONFIGDO.EXE",
+                 "share/dorv777/INSTALL.EXE", "share/dorv777/COMPROBE.EXE",
+                 "share/dorv777/DORV777.DOC",
                  "share/dorv777/AMTORQSO.DOC", "share/doc/dorv777/DORV777.DOC",
                  "share/man/man1/dorv777.1", "share/man/man1/tono-sim.1"):
         e2e.check(os.path.exists(os.path.join(prefix, path)), f"{path} not installed")
 
-    version = subprocess.run([launcher, "--version"], capture_output=True, text=True)
-    e2e.check(version.returncode == 0 and version.stdout == "dorv777 (DORV-777) 8.07\n",
-              f"--version: {version.returncode} {version.stdout!r}")
+    for name in ("dorv777", "configdo", "comprobe", "tono-sim"):
+        version = subprocess.run([os.path.join(prefix, "bin", name), "--version"],
+                                 capture_output=True, text=True)
+        e2e.check(version.returncode == 0 and version.stdout == f"{name} (DORV-777) 8.07\n",
+                  f"{name} --version: {version.returncode} {version.stdout!r}")
+    for name in ("DORV777", "CONFIGDO", "INSTALL", "COMPROBE"):
+        program = os.path.join(prefix, "share", "dorv777", f"{name}.EXE")
+        version = subprocess.run([program, "--version"], capture_output=True, text=True)
+        e2e.check(version.returncode == 0 and version.stdout == f"{name} (DORV-777) 8.07\n",
+                  f"{name}.EXE --version: {version.returncode} {version.stdout!r}")
     usage = subprocess.run([launcher, "--help"], capture_output=True, text=True)
     e2e.check(usage.returncode == 0 and usage.stdout.startswith("usage: dorv777")
               and "Shift" in usage.stdout, f"--help: {usage.returncode} {usage.stdout!r}")
