@@ -2,8 +2,9 @@
 """cmake --install, then the installed dorv777 as a new user meets it.
 
 The build under test is installed into a temporary prefix. The installed launchers and
-programs answer --version (and dorv777 --help) on standard output; dorv777 and refuses with a line on standard
-error when standard input or output is not a terminal. Started in a tmux pane with a
+programs answer --version on standard output; dorv777 answers --help there too, and
+refuses with a line on standard error when standard input or output is not a terminal.
+Started in a tmux pane with a
 fresh XDG_DATA_HOME, it makes the station directory (USERDATA, links to the package
 files) and starts DORV777 there, which finds no DORV777.CFG and warns. A set-up file
 saved there (written by the test, as "Save Set Up" would) is still there and found at
