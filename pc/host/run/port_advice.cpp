@@ -61,6 +61,11 @@ std::string PortAdvice(const std::string& variable, const std::string& device,
                 "=sim runs the built-in unit stand-in"
           : "set " + variable + " to one of the ports there are: " + Joined(ports.present);
   if (reason.starts_with("permission denied")) {
+    if (ports.device_group == "root") {
+      // Joining root is no answer: the device should be the serial group's.
+      return why + "; " + device + " belongs to root: sudo chgrp dialout " + device +
+             ", then sudo usermod -aG dialout $USER and log in again";
+    }
     const std::string group = ports.device_group.empty() ? "dialout" : ports.device_group;
     return why + "; " + device + " belongs to group " + group + ": sudo usermod -aG " + group +
            " $USER, then log in again";

@@ -21,6 +21,9 @@ TEST(PortAdvice, EachReasonSaysWhatToDo) {
       {"permission denied", HostPorts{"uucp", {}},
        "permission denied; /dev/ttyUSB1 belongs to group uucp: sudo usermod -aG uucp $USER, "
        "then log in again"},
+      {"permission denied", HostPorts{"root", {}},
+       "permission denied; /dev/ttyUSB1 belongs to root: sudo chgrp dialout /dev/ttyUSB1, then "
+       "sudo usermod -aG dialout $USER and log in again"},
       {"permission denied", none,  // the group is not known: the usual one
        "permission denied; /dev/ttyUSB1 belongs to group dialout: sudo usermod -aG dialout "
        "$USER, then log in again"},
