@@ -95,8 +95,9 @@ void TermWriter::Begin(const TermCaps& caps, const WriterOptions& options, int r
   }
   direct_colour_ = colours_ > 0 && caps.direct_colour;
   for (int n = 0; n < 16; ++n) {
-    setaf_[256 + static_cast<size_t>(n)] = direct_colour_ ? DirectColourSeq(caps.setaf, colours_, 38, n) : std::string();
-    setab_[256 + static_cast<size_t>(n)] = direct_colour_ ? DirectColourSeq(caps.setab, colours_, 48, n) : std::string();
+    const size_t i = ColourIndex(kDirectColour + n);
+    setaf_[i] = direct_colour_ ? DirectColourSeq(caps.setaf, colours_, 38, n) : std::string();
+    setab_[i] = direct_colour_ ? DirectColourSeq(caps.setab, colours_, 48, n) : std::string();
   }
   for (int i = 0; i < 32; ++i) {
     // sgr's parameters: standout, underline, reverse, blink, dim, bold, invisible,

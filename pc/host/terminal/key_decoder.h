@@ -27,9 +27,11 @@
 // Latin-1: with meta_sets_eighth_bit, a character 80h-FFh (or a raw byte that is not
 // UTF-8) whose low seven bits are a letter, a digit, - or =, Enter, Tab or Backspace is
 // Alt with that key (so accented letters are Alt keys: the programs take no text beyond
-// ASCII); any other such character (£, ×, ...) stays itself. A lone ESC, with nothing after it for kSequenceTimeoutUs, is
-// the Esc key, unless it opens one of the Esc-prefixed forms that stand in for keys
-// terminals and desktops swallow:
+// ASCII); any other such character (£, ×, ...) stays itself.
+//
+// A lone ESC, with nothing after it for kSequenceTimeoutUs, is the Esc key, unless it
+// opens one of the Esc-prefixed forms that stand in for keys terminals and desktops
+// swallow:
 //   Esc, then F1-F12 or a cursor key          Alt with that key   (Esc F1 = Alt-F1)
 //   Esc, Esc, then F1-F12 or a cursor key     Ctrl with that key  (Esc Esc F1 = Ctrl-F1)
 //   Esc, then a digit 1-9 or 0                F1-F9 or F10
