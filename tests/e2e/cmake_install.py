@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""cmake --install, then the installed dorv777 as a new user meets it.
+"""cmake --install from a clean clone, then the installed dorv777 as a new user meets it.
 
-The build under test is installed into a temporary prefix. The installed launchers and
+The source tree's last commit is cloned, built without the tests and installed into a
+temporary prefix (so the install needs nothing a working tree may have lying about). The installed launchers and
 programs answer --version on standard output; dorv777 answers --help there too, and
 refuses with a line on standard error when standard input or output is not a terminal.
 Started in a tmux pane with a
@@ -12,6 +13,7 @@ the next start: no warning then.
 """
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -21,11 +23,26 @@ import e2e
 SETUP_RECORD = bytes([0, 0]) + bytes([0] * 55) + b"1" + bytes([1, 0, 1, 1, 2])
 
 
-def test(build_dir):
-    prefix = tempfile.mkdtemp(prefix="dorv-e2e-prefix-")
-    result = subprocess.run(["cmake", "--install", build_dir, "--prefix", prefix],
-                            capture_output=True, text=True)
-    e2e.check(result.returncode == 0, f"cmake --install failed:\n{result.stderr}")
+def run(*command):
+    result = subprocess.run(command, capture_output=True, text=True)
+    e2e.check(result.returncode == 0, f"{' '.join(command)} failed:\n{result.stderr}")
+
+
+def test(build_dir, source_dir):
+    work = tempfile.mkdtemp(prefix="dorv-e2e-clone-")
+    try:
+        installed_and_run(build_dir, source_dir, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def installed_and_run(build_dir, source_dir, work):
+    clone, prefix = os.path.join(work, "clone"), os.path.join(work, "prefix")
+    run("git", "clone", "-q", "--no-local", source_dir, clone)
+    run("cmake", "-S", clone, "-B", os.path.join(clone, "build"), "-G", "Ninja",
+        "-DCMAKE_BUILD_TYPE=Release", "-DDORV_TESTS=OFF", "-DDORV_BENCH=OFF")
+    run("cmake", "--build", os.path.join(clone, "build"))
+    run("cmake", "--install", os.path.join(clone, "build"), "--prefix", prefix)
     launcher = os.path.join(prefix, "bin", "dorv777")
     for path in ("bin/dorv777", "bin/configdo", "bin/comprobe", "bin/tono-sim",
                  "share/dorv777/DORV777.EXE", "share/dorv777/CONFIGDO.EXE",
@@ -86,4 +103,7 @@ def test(build_dir):
 
 
 if __name__ == "__main__":
-    sys.exit(e2e.main(test, sys.argv))
+    here = os.path.dirname(os.path.abspath(__file__))
+    source = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.dirname(
+        os.path.dirname(here))
+    sys.exit(e2e.main(lambda build_dir: test(build_dir, source), sys.argv[:2]))
