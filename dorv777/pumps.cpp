@@ -39,8 +39,10 @@ void PumpUntilKeyOrMouse() {
       ShowClock(false);
     }
     PumpTransmit();
-    if (pc::rt::KeyPressed()) return;
+    // The mouse first (see ReadInputCode): a step of collected motion that is already
+    // due must not wait behind a key test that finds the machine idle.
     if (MouseActivity()) return;
+    if (pc::rt::KeyPressed()) return;
   }
 }
 

@@ -32,4 +32,7 @@ void RunCommandParser(const uint8_t* data, std::size_t size);
 // on a program file of the input's contents.
 void RunConfigBlock(const uint8_t* data, std::size_t size);
 
+// Keys and mouse events into the menu bar, the pull-downs and their entry fields.
+void RunMenuKeys(const uint8_t* data, std::size_t size);
+
 }  // namespace fuzz
