@@ -7,8 +7,8 @@ programs answer --version on standard output; dorv777 answers --help there too, 
 refuses with a line on standard error when standard input or output is not a terminal.
 Started in a tmux pane with a
 fresh XDG_DATA_HOME, it makes the station directory (USERDATA, links to the package
-files) and starts DORV777 there, which finds no DORV777.CFG and warns. A set-up file
-saved there (written by the test, as "Save Set Up" would) is still there and found at
+files, a copy of EDITOR.BAT) and starts DORV777 there, which finds no DORV777.CFG and
+warns. A set-up file saved there (written by the test, as "Save Set Up" would) is still there and found at
 the next start: no warning then.
 """
 import os
@@ -85,6 +85,9 @@ def installed_and_run(build_dir, source_dir, work):
         e2e.check(os.path.isdir(os.path.join(station, "USERDATA")), "no USERDATA in the station")
         e2e.check(os.path.islink(os.path.join(station, "DORV777.EXE")),
                   "no link to DORV777.EXE in the station")
+        editor = os.path.join(station, "EDITOR.BAT")
+        e2e.check(os.path.isfile(editor) and not os.path.islink(editor),
+                  "no EDITOR.BAT of the station's own")
 
         with open(os.path.join(station, "DORV777.CFG"), "wb") as f:
             f.write(SETUP_RECORD)
