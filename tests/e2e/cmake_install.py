@@ -2,14 +2,14 @@
 """cmake --install from a clean clone, then the installed dorv777 as a new user meets it.
 
 The source tree's last commit is cloned, built without the tests and installed into a
-temporary prefix (so the install needs nothing a working tree may have lying about). The installed launchers and
-programs answer --version on standard output; dorv777 answers --help there too, and
-refuses with a line on standard error when standard input or output is not a terminal.
-Started in a tmux pane with a
-fresh XDG_DATA_HOME, it makes the station directory (USERDATA, links to the package
-files, a copy of EDITOR.BAT) and starts DORV777 there, which finds no DORV777.CFG and
-warns. A set-up file saved there (written by the test, as "Save Set Up" would) is still there and found at
-the next start: no warning then.
+temporary prefix (so the install needs nothing a working tree may have lying about).
+The installed launchers and programs answer --version on standard output; dorv777
+answers --help there too, and refuses with a line on standard error when standard input
+or output is not a terminal. Started in a tmux pane with a fresh XDG_DATA_HOME, it makes
+the station directory (USERDATA, links to the package files, a copy of EDITOR.BAT) and
+starts DORV777 there, which finds no DORV777.CFG and warns. A set-up file saved there
+(written by the test, as "Save Set Up" would) is still there and found at the next
+start: no warning then.
 """
 import os
 import shlex
