@@ -30,6 +30,7 @@ def pasted_text(count):
 
 
 def one_run(build, count, run):
+    sbs.SOCKET = f"dorv-paste-{os.getpid()}-{run}"  # a fresh tmux server each run
     workdir = tempfile.mkdtemp(prefix="dorv-paste-")
     conf = os.path.join(workdir, "tmux.conf")
     with open(conf, "w") as f:

@@ -698,8 +698,9 @@ TEST_P(ShippedColours, EachTerminalShowsThemAsClosely) {
   Frame(f, 0);
   EXPECT_TRUE(vt_->meta_sends_escape());
   for (int i = 0; i < 4; ++i) {
-    const VtCell& got = vt_->At(3, 10 * i + 1);
-    const VtCell& want = GetParam().shown[static_cast<size_t>(i)];
+    // Compared by what shows: a pair may be written as its reverse.
+    const VtCell got = Shown(vt_->At(3, 10 * i + 1));
+    const VtCell want = Shown(GetParam().shown[static_cast<size_t>(i)]);
     EXPECT_EQ(got.ch, U'O');
     EXPECT_EQ(std::tuple(got.fg, got.bg, got.bold, got.reverse),
               std::tuple(want.fg, want.bg, want.bold, want.reverse))
