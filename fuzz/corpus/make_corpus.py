@@ -53,6 +53,8 @@ def setup_file():
     write("setup_file", "out_of_range_low", record(utc=-13, tone=b"7", mode=255))
     write("setup_file", "all_ff", b"\xff" * 63)
     write("setup_file", "all_zero", b"\0" * 63)
+    write("setup_file", "escape_in_call", record(call="A\x1bM6", on="ON\x7f", selfec="\x01QQQ"))
+    write("setup_file", "escape_beyond_length", record(call="K1\x1bM6", lengths={"call": 2}))
 
 
 # Options byte of the receive path: mode 0-6, 08h capture off, 10h own call K1ABC,
