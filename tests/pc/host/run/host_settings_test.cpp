@@ -168,7 +168,12 @@ TEST_F(OpenDevices, LockedPortIsRefused) {
   s.com = {"none", name, "none", "none"};
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_EQ(config_.com[1], nullptr);
-  EXPECT_EQ(ErrText(), std::string("DORV777: ") + name + ": locked by another program\n");
+  // The holder is named by its lock file in the system's lock directory; without one
+  // the flock refuses.
+  const std::string holder = SystemLockDirectory().empty()
+                                 ? "another program"
+                                 : "host_run_tests (process " + std::to_string(getpid()) + ")";
+  EXPECT_EQ(ErrText(), std::string("DORV777: ") + name + ": locked by " + holder + "\n");
   other.Close();
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_NE(config_.com[1], nullptr);
