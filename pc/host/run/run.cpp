@@ -43,6 +43,9 @@ uint32_t TimeSeed() {
 
 HostConsole* g_console = nullptr;
 
+// The end of a full-screen program on a terminal it cannot draw on.
+constexpr int kCannotDrawExitCode = 1;
+
 // Everything the run owns, given back on every way out.
 struct Run {
   HostClock clock;
@@ -67,9 +70,25 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   std::setlocale(LC_ALL, "");
   const std::string program = ProgramName();
   // The handlers first: from the moment the terminal is raw, every end gives it back.
-  InstallSignalHandlers({&Terminal::EmergencyRestore, &HostConsole::EmergencyFlush});
+  SignalHooks hooks;
+  hooks.restore_terminal = &Terminal::EmergencyRestore;
+  hooks.write_pending_output = &HostConsole::EmergencyFlush;
+  hooks.restore_ports = &EmergencyRestorePorts;
+  hooks.before_stop = [] { terminal().SuspendForStop(); };
+  hooks.after_continue = [] { terminal().ResumeAfterContinue(); };
+  InstallSignalHandlers(hooks);
   Terminal& term = terminal();
   term.Open();
+  if (traits.full_screen && term.CannotDraw()) {
+    // Said before anything of the terminal is taken: waiting blindly helps no one.
+    const char* name = std::getenv("TERM");
+    std::fprintf(stderr, "%s: the terminal (TERM=%s) cannot place the cursor; run it in a "
+                 "full-screen terminal or set TERM to its type\n", program.c_str(),
+                 name != nullptr ? name : "");
+    term.Close();
+    RemoveSignalHandlers();
+    return kCannotDrawExitCode;
+  }
 
   HostFacts facts;
   facts.start_directory = StartDirectory();
