@@ -34,7 +34,7 @@ void RunMainLoop() {
       ls.ClearTxWindowPending = false;
     }
     if (ls.StatusDirty) ShowTypeAheadField();
-    PumpUntilInput();
+    PumpMainLoop();
     uint8_t code = ReadMainLoopCode();
     if (code == screen::kKeyF10) {
       // The menu bar comes here; it may replace the code.

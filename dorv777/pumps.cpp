@@ -1,8 +1,12 @@
 #include "dorv777/pumps.h"
 
+#include <cstddef>
+#include <string>
+
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/program.h"
+#include "dorv777/station/message_line.h"
 #include "dorv777/station/mouse.h"
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/utc_clock.h"
@@ -11,6 +15,7 @@
 #include "dorv777/traffic/type_ahead.h"
 #include "pc/rt/console.h"
 #include "pc/rt/dosunit.h"
+#include "pc/rt/host_notice.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
 
@@ -25,21 +30,42 @@ constexpr uint16_t kAlarmLowTone_hz = 750;
 // The phase at which TimedWait counts its seconds is capped here: the time of day moves
 // in BIOS ticks of about 5.5 hundredths, so a later phase could be missed in a second.
 constexpr uint16_t kMaxWaitPhase_hundredths = 90;
+constexpr uint8_t kHostNoticeShow_s = 3;
+constexpr std::size_t kHostNoticeMaxChars = 76;  // within the frame's bottom edge
 
 uint16_t CappedPhase(uint16_t hundredths) {
   return hundredths >= kMaxWaitPhase_hundredths ? kMaxWaitPhase_hundredths : hundredths;
 }
 
+// One round of the pumps that run while the program waits for a key.
+void PumpRound() {
+  // The print pump comes here, unless LogPrinting holds it.
+  if (!LogViewerActive()) {
+    ShowReceivedChar();
+    ShowClock(false);
+  }
+  PumpTransmit();
+}
+
+bool InputWaiting() { return pc::rt::KeyPressed() || MouseActivity(); }
+
 void PumpUntilKeyOrMouse() {
   for (;;) {
-    // The print pump comes here, unless LogPrinting holds it.
-    if (!LogViewerActive()) {
-      ShowReceivedChar();
-      ShowClock(false);
-    }
-    PumpTransmit();
-    if (pc::rt::KeyPressed()) return;
-    if (MouseActivity()) return;
+    PumpRound();
+    if (InputWaiting()) return;
+  }
+}
+
+// Each notice of the host (a serial device gone or back) on the message line, with the
+// error beep, for as long as a warning shows.
+void ShowHostNotices() {
+  std::string text;
+  while (pc::rt::TakeHostNotice(text)) {
+    if (text.size() > kHostNoticeMaxChars) text.resize(kHostNoticeMaxChars);
+    ShowMessage(text);
+    screen::ErrorBeep();
+    TimedWait(kHostNoticeShow_s);
+    HideMessage();
   }
 }
 
@@ -78,6 +104,14 @@ void PumpWhileSecondsPass(uint8_t seconds) {
 
 void InstallBackgroundPumps() {
   InstallWaitingHook({.PumpUntilInput = PumpUntilKeyOrMouse, .TimedWait = PumpWhileSecondsPass});
+}
+
+void PumpMainLoop() {
+  for (;;) {
+    ShowHostNotices();
+    PumpRound();
+    if (InputWaiting()) return;
+  }
 }
 
 void PumpBriefly() {

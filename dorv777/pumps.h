@@ -3,6 +3,9 @@
 //
 // InstallBackgroundPumps makes them the way every layer waits (PumpUntilInput and
 // TimedWait, dorv777/station/waiting.h).
+// PumpMainLoop: PumpUntilInput for the main loop, which also shows the host's notices
+//   (a serial device that went away or came back) on the message line as they come, each
+//   for 3 seconds with the error beep.
 // PumpBriefly: four rounds of the pumps with a 25 ms pause each (about 100 ms).
 // SoundAlarm: the two-tone alarm of about 4 s, pumping all the while.
 #pragma once
@@ -10,6 +13,7 @@
 namespace dorv {
 
 void InstallBackgroundPumps();
+void PumpMainLoop();
 void PumpBriefly();
 void SoundAlarm();
 

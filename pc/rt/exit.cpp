@@ -6,6 +6,7 @@
 #include "pc/machine/machine.h"
 #include "pc/rt/console.h"
 #include "pc/rt/files.h"
+#include "pc/rt/host_notice.h"
 
 namespace pc::rt {
 namespace {
@@ -75,6 +76,7 @@ void ResetRuntime() {
   run_state() = {};
   exit_chain_done = false;
   ResetFileRuntime();
+  ResetHostNotices();
   InitConsole();
 }
 

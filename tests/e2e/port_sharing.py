@@ -8,8 +8,8 @@ DORV777 runs on a pty named through a link (as /dev/serial/by-id/... names a por
   and its lock file;
 - after the first is killed by SIGSEGV, a new start on the same device is not refused;
 - with that one running, the device goes away (the pty closed, the link removed) and
-  comes back (a new pty behind the link): the program keeps running and opens it again,
-  with the line's speed.
+  comes back (a new pty behind the link): the program says both on its message line,
+  keeps running and opens the device again, with the line's speed.
 """
 import os
 import signal
@@ -71,7 +71,8 @@ def test(build_dir):
         # Unplugged: the device and its link go away.
         line.close()
         os.unlink(link)
-        time.sleep(1.5)
+        third.wait_text(f"COM1 device went away: {link}")
+        time.sleep(1.5)  # looked for meanwhile, and not there
         e2e.check(third.pid() == third_pid, "the program ended when its port went away")
         # Plugged back: a new device behind the same name.
         line = e2e.LinePty()
@@ -81,6 +82,8 @@ def test(build_dir):
         e2e.check(speed == termios.B1200, f"the port came back at speed code {speed}")
         e2e.check(e2e.lock_file(link) is None or lock_owner(link) == third_pid,
                   "the reopened port has no lock file of the program")
+        third.wait_text(f"COM1 device is back: {link}")
+        third.wait_gone(f"COM1 device is back: {link}")
         e2e.check(third.main_screen_shown(), "the main screen is gone after the re-plug")
         code, _ = third.quit()
         e2e.check(code == 0, f"exit code {code} after the re-plug, expected 0")

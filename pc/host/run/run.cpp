@@ -16,6 +16,7 @@
 #include "pc/host/process/signals.h"
 #include "pc/host/terminal/user_terminal.h"
 #include "pc/rt/exit.h"
+#include "pc/rt/host_notice.h"
 
 namespace pc::host {
 namespace {
@@ -111,12 +112,19 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   Machine& m = machine();
   m.AddHostSource(&signal_source());
   m.AddHostSource(&term);
-  for (SerialTty* tty : run.devices.ttys) {
+  for (size_t i = 0; i < run.devices.ttys.size(); ++i) {
+    SerialTty* tty = run.devices.ttys[i];
     if (tty == nullptr) continue;
-    // Said once, after the screen is given back: the program itself only sees a quiet line.
-    tty->on_gone = [program](const std::string& path, const std::string& why) {
-      if (g_console == nullptr) return;
-      g_console->WriteStderr(program + ": " + path + ": " + why + "\n");
+    // Shown by the program on its message line at once, and said once more on standard
+    // error after the screen is given back.
+    const std::string port = "COM" + std::to_string(i + 1);
+    tty->on_gone = [program, port](const std::string& path, const std::string& why) {
+      pc::rt::PostHostNotice(port + " device went away: " + path);
+      if (g_console != nullptr) g_console->WriteStderr(program + ": " + path + ": " + why + "\n");
+    };
+    tty->on_back = [program, port](const std::string& path) {
+      pc::rt::PostHostNotice(port + " device is back: " + path);
+      if (g_console != nullptr) g_console->WriteStderr(program + ": " + path + ": back\n");
     };
     m.AddHostSource(tty);
   }
