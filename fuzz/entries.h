@@ -24,4 +24,13 @@ void RunCallCapture(const uint8_t* data, std::size_t size);
 // The unit stand-in's reading of what the PC sends, with the gaps between bytes.
 void RunCommandParser(const uint8_t* data, std::size_t size);
 
+// The host runner's environment table (DORV_*, COMSPEC, SHELL) -> the host settings.
+void RunHostEnvironment(const uint8_t* data, std::size_t size);
+
+// A DOS name, as a program passes it, through the file layer onto drive C:'s directory.
+void RunDosNames(const uint8_t* data, std::size_t size);
+
+// The terminal's size and description, and frames of the screen, into the renderer.
+void RunRenderer(const uint8_t* data, std::size_t size);
+
 }  // namespace fuzz

@@ -57,6 +57,73 @@ def setup_file():
     write("setup_file", "escape_beyond_length", record(call="K1\x1bM6", lengths={"call": 2}))
 
 
+def env(*lines, colours=True):
+    return bytes([1 if colours else 0]) + b"\n".join(lines)
+
+
+def host_env():
+    write("host_env", "empty", b"")
+    write("host_env", "defaults_mono", env(colours=False))
+    write("host_env", "ports", env(b"DORV_COM1=/dev/ttyUSB0", b"DORV_COM2=SIM",
+                                   b"DORV_COM3=None", b"DORV_COM4=/dev/serial/by-id/usb-x"))
+    write("host_env", "kinds_in_case", env(b"DORV_COM1=Sim", b"DORV_COM2=NONE"))
+    write("host_env", "control_bytes", env(b"DORV_DISPLAY=v\x1b[2Jga", b"DORV_MOUSE=o\nn",
+                                           b"DORV_SIM_SEED=1\x07"))
+    write("host_env", "high_bytes", env(b"DORV_DISPLAY=\xff\xfe", b"DORV_SIM_SEED=\xc3\xa9"))
+    write("host_env", "numbers", env(b"DORV_SIM_SEED=4294967296", b"DORV_SIM_FIRST_CALL_S=-1",
+                                     b"DORV_SIM_QUIET=1"))
+    write("host_env", "shells", env(b"COMSPEC=", b"SHELL=/bin/bash"))
+    write("host_env", "comspec", env(b"COMSPEC=/bin/dash", b"SHELL=/bin/bash"))
+    write("host_env", "drives", env(b"DORV_DRIVE_A=/mnt/a", b"DORV_DRIVE_C=", b"DORV_DRIVE_Z=/"))
+    write("host_env", "nul_in_value", env(b"DORV_COM1=/dev/tty\0S0", b"DORV_MOUSE=off\0on"))
+    write("host_env", "no_equals", env(b"DORV_COM1", b"=value", b"DORV_DISPLAY=mda=cga"))
+
+
+def dos_names():
+    def name(text, in_sub=False):
+        return bytes([1 if in_sub else 0]) + text
+
+    write("dos_names", "plain", name(b"FILE.TXT"))
+    write("dos_names", "climb", name(b"..\\..\\..\\ESCAPE.TXT", in_sub=True))
+    write("dos_names", "climb_slashes", name(b"../../ESCAPE.TXT", in_sub=True))
+    write("dos_names", "drive_climb", name(b"C:..\\..\\ESCAPE"))
+    write("dos_names", "absolute", name(b"\\..\\.\\ESCAPE"))
+    write("dos_names", "host_absolute", name(b"/tmp/ESCAPE"))
+    write("dos_names", "dots_only", name(b"...\\....\\."))
+    write("dos_names", "long", name(b"X" * 300 + b"\\" + b"Y" * 300))
+    write("dos_names", "high_bytes", name(b"\x80\xff\xe9.TXT"))
+    write("dos_names", "nul", name(b"A\0..\\..\\B"))
+    write("dos_names", "other_drive", name(b"D:\\..\\X"))
+    write("dos_names", "sub_parent", name(b"SUB\\..\\..\\SUB\\X", in_sub=True))
+    write("dos_names", "empty", name(b""))
+
+
+def renderer():
+    # Description, rows, columns, options, then changes of four bytes (cell, char, attr).
+    def frames(description, rows, columns, options, changes):
+        data = bytes([description, rows - 1, columns - 1, options])
+        for cell, char, attr in changes:
+            data += struct.pack("<HBB", cell, char, attr)
+        return data
+
+    text = [(80 * 2 + i, ord(c), 0x1E) for i, c in enumerate("CQ CQ DE DL1ABC DL1ABC K")]
+    frame_box = [(i, 0xCD, 0x1F) for i in range(80)] + [(1999, 0xBC, 0x1F)]
+    write("renderer", "xterm_text", frames(0, 25, 80, 0x01, text))
+    write("renderer", "xterm_box_utf8", frames(0, 25, 80, 0x01, frame_box))
+    write("renderer", "linux_latin", frames(3, 25, 80, 0x00, frame_box + text))
+    write("renderer", "vt100_no_colour", frames(4, 24, 80, 0x10, text))
+    write("renderer", "too_small", frames(0, 10, 40, 0x01, text))
+    write("renderer", "one_cell", frames(1, 1, 1, 0x03, text))
+    write("renderer", "large", frames(0, 60, 200, 0x01, frame_box + text))
+    write("renderer", "no_region_no_addressing", frames(5, 25, 80, 0x0C, text * 3))
+    write("renderer", "mono_blink", frames(2, 25, 80, 0x21, [(i, 65 + i % 26, 0x8F) for i in range(40)]))
+    write("renderer", "resize_after_first", frames(6, 20, 70, 0x41, text + frame_box))
+    write("renderer", "controls_in_cells", frames(0, 25, 80, 0x01, [(i, i % 32, 0x07) for i in range(64)]))
+    write("renderer", "scroll_like", frames(0, 25, 80, 0x03,
+                                             [(r * 80 + c, 65 + (r + c) % 26, 0x07)
+                                              for r in range(2, 24) for c in range(0, 80, 7)]))
+
+
 # Options byte of the receive path: mode 0-6, 08h capture off, 10h own call K1ABC,
 # 20h menu bar open, 40h/80h/C0h the pump every 7 bytes, every 61, only at the end.
 BAUDOT, AMTOR, AMTOR_L = 2, 3, 4
@@ -164,6 +231,9 @@ def command_parser():
 
 if __name__ == "__main__":
     setup_file()
+    host_env()
+    dos_names()
+    renderer()
     receive_path()
     call_capture()
     command_parser()

@@ -30,6 +30,9 @@ const Target kTargets[] = {
     {"receive_path", fuzz::RunReceivePath},
     {"call_capture", fuzz::RunCallCapture},
     {"command_parser", fuzz::RunCommandParser},
+    {"host_env", fuzz::RunHostEnvironment},
+    {"dos_names", fuzz::RunDosNames},
+    {"renderer", fuzz::RunRenderer},
 };
 
 struct BrokenInvariant : std::runtime_error {
