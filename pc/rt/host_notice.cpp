@@ -18,6 +18,11 @@ void PostHostNotice(std::string_view text) {
   notices().emplace_back(text);
 }
 
+void PostPortNotice(int com, std::string_view path, bool back) {
+  PostHostNotice("COM" + std::to_string(com) + (back ? " device is back: " : " device went away: ") +
+                 std::string(path));
+}
+
 bool TakeHostNotice(std::string& text) {
   if (notices().empty()) return false;
   text = std::move(notices().front());

@@ -12,6 +12,9 @@ namespace pc::rt {
 inline constexpr std::size_t kHostNoticesHeld = 4;
 
 void PostHostNotice(std::string_view text);
+// The notice of a COM port (1-4) whose device went away or came back, naming it by the
+// path the user gave: "COM1 device went away: /dev/ttyUSB0".
+void PostPortNotice(int com, std::string_view path, bool back);
 // The oldest notice not yet taken; false when there is none.
 bool TakeHostNotice(std::string& text);
 void ResetHostNotices();

@@ -119,6 +119,40 @@ TEST(StartUpTest, HostNoticesShowOnTheMessageLine) {
   EXPECT_TRUE(pc.ScreenContains(" DORV-777 "));
 }
 
+// The unit's line unplugged and plugged back while the program runs: both told on the
+// message line, what is sent meanwhile lost, and afterwards the line works again with
+// its settings; the program runs on and ends as ever.
+TEST(StartUpTest, UnpluggedLineIsToldAndTheProgramRunsOn) {
+  Pc pc;
+  WriteCfg(pc);
+  dorv777_test::StartToMainLoop(pc);
+  const pc::LineSettings settings = pc.line().settings();
+  pc.UnplugLine(1, "/dev/ttyUSB0");
+  pc.RunMs(1100);
+  EXPECT_NE(pc.Row(25).find("COM1 device went away: /dev/ttyUSB0"), std::string::npos);
+  pc.RunMs(3000);
+  const size_t sent_before = pc.line().sent().size();
+  pc.F(2);  // transmit: its commands are lost on the unplugged line
+  pc.RunMs(2000);
+  EXPECT_EQ(pc.line().sent().size(), sent_before);
+  pc.PlugLine(1, "/dev/ttyUSB0");
+  pc.RunMs(1100);
+  EXPECT_NE(pc.Row(25).find("COM1 device is back: /dev/ttyUSB0"), std::string::npos);
+  pc.RunMs(3000);
+  pc.F(2);
+  pc.RunMs(2000);
+  EXPECT_GT(pc.line().sent().size(), sent_before) << "nothing sent after the re-plug";
+  EXPECT_EQ(pc.line().settings(), settings);
+  pc.line().Inject("CQ CQ DE K1XYZ\n");
+  pc.RunMs(1000);
+  EXPECT_TRUE(pc.ScreenContains("CQ CQ DE K1XYZ"));
+  pc.Alt('q');
+  pc.RunMs(kBeepDone_ms);
+  pc.Type("Y");
+  ASSERT_TRUE(pc.RunToEnd(5'000'000));
+  EXPECT_EQ(pc.exit_code(), 0);
+}
+
 TEST(StartUpTest, EnterAloneInTheExitBoxKeepsRunning) {
   Pc pc;
   WriteCfg(pc);

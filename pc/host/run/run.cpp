@@ -117,13 +117,13 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
     if (tty == nullptr) continue;
     // Shown by the program on its message line at once, and said once more on standard
     // error after the screen is given back.
-    const std::string port = "COM" + std::to_string(i + 1);
-    tty->on_gone = [program, port](const std::string& path, const std::string& why) {
-      pc::rt::PostHostNotice(port + " device went away: " + path);
+    const int com = static_cast<int>(i + 1);
+    tty->on_gone = [program, com](const std::string& path, const std::string& why) {
+      pc::rt::PostPortNotice(com, path, false);
       if (g_console != nullptr) g_console->WriteStderr(program + ": " + path + ": " + why + "\n");
     };
-    tty->on_back = [program, port](const std::string& path) {
-      pc::rt::PostHostNotice(port + " device is back: " + path);
+    tty->on_back = [program, com](const std::string& path) {
+      pc::rt::PostPortNotice(com, path, true);
       if (g_console != nullptr) g_console->WriteStderr(program + ": " + path + ": back\n");
     };
     m.AddHostSource(tty);
