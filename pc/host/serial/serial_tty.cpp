@@ -71,19 +71,20 @@ int KeepForEmergency(int fd, const struct termios& saved, const std::string& loc
   return -1;
 }
 
-// A permission error names the device's group, which the user must be a member of.
+// A permission error names the device's group (usually dialout), which the user must be
+// a member of.
 std::string PermissionReason(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return "permission denied";
   char buf[1024];
   struct group g {};
   struct group* found = nullptr;
-  if (::getgrgid_r(st.st_gid, &g, buf, sizeof buf, &found) != 0 || found == nullptr) {
-    return "permission denied: the device belongs to group " + std::to_string(st.st_gid) +
-           ", and the user must be a member of it";
-  }
-  return std::string("permission denied: the device belongs to group ") + found->gr_name +
-         ", and the user must be a member of it (usually dialout)";
+  const std::string group = ::getgrgid_r(st.st_gid, &g, buf, sizeof buf, &found) == 0 &&
+                                    found != nullptr
+                                ? std::string(found->gr_name)
+                                : std::to_string(st.st_gid);
+  return "permission denied: the device belongs to group " + group +
+         "; the user must be a member of it";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <grp.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -348,6 +350,37 @@ TEST(SerialTtyReopen, DeviceThatComesBackIsReopenedWithItsSettings) {
   tty.Close();
   close(master);
   close(slave);
+}
+
+// A user without access to the device is told which group owns it. Run as a user who
+// is in no group of the device (nobody), which needs the superuser to become.
+TEST_F(PtyPair, PermissionErrorNamesTheDevicesGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to open the device as another user";
+  ASSERT_EQ(fchown(slave_, 0, 0), 0);
+  ASSERT_EQ(fchmod(slave_, 0660), 0);
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(result[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    SerialTty tty;
+    tty.set_lock_directory("");
+    std::string why;
+    if (tty.Open(path_, why)) _exit(2);
+    (void)!write(result[1], why.data(), why.size());
+    _exit(0);
+  }
+  close(result[1]);
+  char text[256] = {};
+  const ssize_t n = read(result[0], text, sizeof text - 1);
+  close(result[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0),
+            "permission denied: the device belongs to group root; the user must be a member "
+            "of it");
 }
 
 TEST(SerialTtyOpen, RefusedPathsSayWhy) {
