@@ -33,4 +33,7 @@ void RunDosNames(const uint8_t* data, std::size_t size);
 // The terminal's size and description, and frames of the screen, into the renderer.
 void RunRenderer(const uint8_t* data, std::size_t size);
 
+// Bytes from the user's terminal, decoded into keys, into the whole of DORV777.
+void RunDispatch(const uint8_t* data, std::size_t size);
+
 }  // namespace fuzz

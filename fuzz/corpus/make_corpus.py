@@ -124,6 +124,27 @@ def renderer():
                                               for r in range(2, 24) for c in range(0, 80, 7)]))
 
 
+def dispatch():
+    # Bytes from an xterm: text, function and cursor keys, Alt forms, strings, a paste.
+    f = [b"\x1bOP", b"\x1bOQ", b"\x1bOR", b"\x1bOS"] + [b"\x1b[%d~" % n for n in
+                                                      (15, 17, 18, 19, 20, 21, 23, 24)]
+    write("dispatch", "typed_text", b"CQ CQ DE K1ABC K1ABC\r")
+    write("dispatch", "function_keys", b"".join(f))
+    write("dispatch", "shift_ctrl_alt_f", b"".join(k[:-1] + b";2" + k[-1:] if k.startswith(b"\x1b[")
+                                                   else b"\x1b[1;5" + k[-1:] for k in f))
+    write("dispatch", "alt_letters", b"".join(b"\x1b" + bytes([c]) for c in range(ord("a"), ord("z") + 1)
+                                              if c not in (ord("q"), ord("x"))))
+    write("dispatch", "quit_yes", b"\x1bqY")
+    write("dispatch", "exit_box_enter", b"\x1bx\r")
+    write("dispatch", "ctrl_keys", bytes(range(1, 32)))
+    write("dispatch", "cursor_keys", b"\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~")
+    write("dispatch", "esc_prefixed", b"\x1b\x1bOP\x1b1\x1b0\x1b\x1b[A")
+    write("dispatch", "strings_and_paste", b"\x1b]0;t\x07\x1bP1$r\x1b\\\x1b[200~paste\x1b[11~\x1b[201~")
+    write("dispatch", "mouse", b"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;40;20M\x1b[<2;40;20m")
+    write("dispatch", "utf8_and_high", "äöü€✓".encode() + b"\xff\xfe\x80")
+    write("dispatch", "long_line", b"RYRYRYRY " * 40 + b"\r\x7f\x7f\x08")
+
+
 # Options byte of the receive path: mode 0-6, 08h capture off, 10h own call K1ABC,
 # 20h menu bar open, 40h/80h/C0h the pump every 7 bytes, every 61, only at the end.
 BAUDOT, AMTOR, AMTOR_L = 2, 3, 4
@@ -234,6 +255,7 @@ if __name__ == "__main__":
     host_env()
     dos_names()
     renderer()
+    dispatch()
     receive_path()
     call_capture()
     command_parser()

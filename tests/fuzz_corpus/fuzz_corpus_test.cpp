@@ -33,6 +33,7 @@ const Target kTargets[] = {
     {"host_env", fuzz::RunHostEnvironment},
     {"dos_names", fuzz::RunDosNames},
     {"renderer", fuzz::RunRenderer},
+    {"dispatch", fuzz::RunDispatch},
 };
 
 struct BrokenInvariant : std::runtime_error {
