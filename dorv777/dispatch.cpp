@@ -10,7 +10,10 @@
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/printer.h"
+#include "dorv777/log/station_log.h"
 #include "dorv777/station/contact.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/traffic/type_ahead.h"
 #include "dorv777/ui/direct_command.h"
@@ -51,6 +54,13 @@ bool HisNameKnown() {
   return !contact().HisName.empty();
 }
 
+// Alt-Q, Alt-X: once the exit is confirmed, the contact in progress is offered for the
+// log before the program ends.
+void ConfirmExitAndCloseContact() {
+  ConfirmExit();
+  if (QuitRequested()) CloseContact();
+}
+
 void ToggleReceivedCase() {
   SendTonoString(kToggleReceivedCase);
 }
@@ -77,8 +87,8 @@ constexpr Command kCommands[] = {
     {screen::kKeyCtrlK, kAnyMode, KillTransmitter},
     {screen::kKeyAltK, kAnyMode, KillTransmitter},
     {screen::kKeyCtrlT, kAnyMode, EnterTonoCommand},
-    {screen::kKeyAltQ, kAnyMode, ConfirmExit},
-    {screen::kKeyAltX, kAnyMode, ConfirmExit},
+    {screen::kKeyAltQ, kAnyMode, ConfirmExitAndCloseContact},
+    {screen::kKeyAltX, kAnyMode, ConfirmExitAndCloseContact},
     {screen::kKeyAltW, Only(kAmtor), EndTransmission},
     {screen::kKeyAltA, kAmtorModes, nullptr},
     {screen::kKeyAltS, kAmtorModes, nullptr},
@@ -98,6 +108,9 @@ constexpr Command kCommands[] = {
     {screen::kKeyAltF3, kTransmitModes, nullptr},
     {screen::kKeyAltF9, kAnyMode, ClearTxBuffer},
     {screen::kKeyAltF10, kAnyMode, SendAmtorDelay},
+    {screen::kKeyAltL, kAnyMode, ToggleLogEntry},
+    {screen::kKeyDel, kAnyMode, CloseContact},
+    {screen::kKeyAltP, kAnyMode, TogglePrinter},
 };
 
 }  // namespace

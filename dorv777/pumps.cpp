@@ -5,6 +5,7 @@
 
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/printer.h"
 #include "dorv777/program.h"
 #include "dorv777/station/message_line.h"
 #include "dorv777/station/mouse.h"
@@ -39,7 +40,7 @@ uint16_t CappedPhase(uint16_t hundredths) {
 
 // One round of the pumps that run while the program waits for a key.
 void PumpRound() {
-  // The print pump comes here, unless LogPrinting holds it.
+  if (!LogPrinting()) PrintPump();
   if (!LogViewerActive()) {
     ShowReceivedChar();
     ShowClock(false);
@@ -47,7 +48,9 @@ void PumpRound() {
   PumpTransmit();
 }
 
-bool InputWaiting() { return pc::rt::KeyPressed() || MouseActivity(); }
+bool InputWaiting() {
+  return pc::rt::KeyPressed() || MouseActivity();
+}
 
 void PumpUntilKeyOrMouse() {
   for (;;) {
@@ -81,7 +84,7 @@ void PumpWhileSecondsPass(uint8_t seconds) {
       ShowReceivedChar();
     }
     PumpTransmit();
-    // The print pump comes here.
+    if (!LogPrinting()) PrintPump();
     pc::rt::GetTime(hour, minute, second, hundredths);
     if (second != s0 && hundredths >= h0) {
       --seconds;
@@ -118,7 +121,7 @@ void PumpBriefly() {
   for (int round = 0; round < kBriefRounds; ++round) {
     ShowReceivedChar();
     PumpTransmit();
-    // The print pump comes here.
+    if (!LogPrinting()) PrintPump();
     ShowClock(false);
     pc::rt::Delay(kBriefPause_ms);
   }

@@ -4,13 +4,16 @@
 #include "dorv777/exit_handler.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
+#include "dorv777/log/printer.h"
 #include "dorv777/program.h"
 #include "dorv777/pumps.h"
 #include "dorv777/station/colour_override.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/directories.h"
+#include "dorv777/station/log_entry.h"
 #include "dorv777/station/menu_state.h"
 #include "dorv777/station/mouse.h"
+#include "dorv777/station/printer_switch.h"
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/station/utc_clock.h"
@@ -38,6 +41,9 @@ void ResetAllModules() {
   ResetReceiveWindow();
   ResetTypeAhead();
   ResetContact();
+  ResetLogEntry();
+  ResetPrinterSwitch();
+  ResetPrinterOutput();
   ResetWaiting();
   InstallBackgroundPumps();
 }

@@ -21,8 +21,16 @@ void RunReceivePath(const uint8_t* data, std::size_t size);
 // TrimPortableCall on arbitrary text.
 void RunCallCapture(const uint8_t* data, std::size_t size);
 
+// DORV.LOG of any length and content: the log viewer's page index, page loading and
+// search, also on a file that shrinks while it is open.
+void RunLogPages(const uint8_t* data, std::size_t size);
+
 // The unit stand-in's reading of what the PC sends, with the gaps between bytes.
 void RunCommandParser(const uint8_t* data, std::size_t size);
+
+// DORV777.EXE for CONFIGDO: the block scan, the read, the version check and a save,
+// on a program file of the input's contents.
+void RunConfigBlock(const uint8_t* data, std::size_t size);
 
 // The host runner's environment table (DORV_*, COMSPEC, SHELL) -> the host settings.
 void RunHostEnvironment(const uint8_t* data, std::size_t size);

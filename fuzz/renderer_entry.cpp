@@ -22,8 +22,8 @@
 namespace fuzz {
 namespace {
 
-constexpr const char* kDescriptions[] = {"xterm-256color", "xterm", "xterm-mono", "linux",
-                                         "vt100", "vt220", "screen", "ansi", "rxvt"};
+constexpr const char* kDescriptions[] = {"xterm-256color", "xterm",  "xterm-mono", "linux", "vt100",
+                                         "vt220",          "screen", "ansi",       "rxvt"};
 constexpr std::size_t kHeader = 4;
 constexpr std::size_t kChangeBytes = 4;
 constexpr int kChangesPerFrame = 8;
@@ -78,7 +78,8 @@ void RunRenderer(const uint8_t* data, std::size_t size) {
   if ((options & 0x40) != 0) r.Resize(rows < 30 ? 25 : rows - 5, columns < 85 ? 80 : columns - 5);
   int changes = 0;
   for (std::size_t i = kHeader; i + kChangeBytes <= size; i += kChangeBytes) {
-    const std::size_t cell = (data[i] | data[i + 1] << 8) % static_cast<std::size_t>(pc::kScreenCells);
+    const std::size_t cell =
+        (data[i] | data[i + 1] << 8) % static_cast<std::size_t>(pc::kScreenCells);
     frame.cells[cell] = static_cast<uint16_t>(data[i + 2] | data[i + 3] << 8);
     frame.cursor_row = data[i] % pc::kScreenRows;
     frame.cursor_column = data[i + 1] % pc::kScreenColumns;

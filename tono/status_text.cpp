@@ -50,8 +50,6 @@ const char* AmtorText(AmtorState state) {
 
 std::string StatusText(const UnitSettings& s, AmtorState amtor,
                        const std::string& selfec_target) {
-  // Built by appending piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on
-  // "text" + std::string temporaries.
   std::string text;
   const auto add = [&text](std::initializer_list<std::string_view> pieces) {
     for (const std::string_view piece : pieces) text.append(piece);

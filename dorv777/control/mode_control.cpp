@@ -5,6 +5,7 @@
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/config_block_data.h"
+#include "dorv777/station/printer_switch.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/receive_window.h"
@@ -115,7 +116,7 @@ void ClearRxBuffer() {
   serial_port().OwnTextMark = 0;
   SetRts(false);
   SetRxInterrupt(false);
-  // The print position goes back to the ring's start here once printing keeps one.
+  PrintPointer() = 0;  // the ring starts again from index 0
 
   screen::PushCursor(screen::CursorCode::kHidden);
   screen::PushWindow(kRxWindowLeft, kRxWindowTop, kRxWindowRight, kRxWindowBottom);

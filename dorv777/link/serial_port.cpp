@@ -6,6 +6,7 @@
 #include "dorv777/station/settings.h"
 #include "pc/bios/bios.h"
 #include "pc/bios/regs.h"
+#include "pc/board/config.h"
 #include "pc/hw/uart.h"
 #include "pc/rt/console.h"
 #include "pc/rt/exit.h"
@@ -20,9 +21,8 @@ constexpr uint16_t kPicCommandPort = 0x20;
 constexpr uint16_t kPicMaskPort = 0x21;
 constexpr uint8_t kPicNonSpecificEoi = 0x20;
 
-// IRQ4 (COM1, COM3) and IRQ3 (COM2, COM4).
-constexpr uint8_t kIrq4Vector = 0x0C, kIrq4MaskBit = 0x10;
-constexpr uint8_t kIrq3Vector = 0x0B, kIrq3MaskBit = 0x08;
+// The master's IRQs 0-7 take vectors 08h-0Fh.
+constexpr uint8_t kMasterVectorBase = 0x08;
 
 constexpr uint8_t kLsrLineErrors = pc::kLsrOverrun | pc::kLsrParity | pc::kLsrFraming;
 
@@ -45,14 +45,16 @@ constexpr SpeedEntry kSpeedTable[] = {
     {1200, 0b100, 28}, {2400, 0b101, 14}, {4800, 0b110, 7},  {9600, 0b111, 4},
 };
 
-bool UsesIrq4(uint8_t port) {
-  return port % 2 == 1;
+// The IRQ the port's card is set to: IRQ4 for COM1 and COM3 and IRQ3 for COM2 and COM4
+// as shipped, or the line the machine was set up with, the one COMPROBE reports.
+uint8_t PortIrq(uint8_t port) {
+  return static_cast<uint8_t>(pc::config().com_irq[port - 1]);
 }
 uint8_t IrqVector(uint8_t port) {
-  return UsesIrq4(port) ? kIrq4Vector : kIrq3Vector;
+  return static_cast<uint8_t>(kMasterVectorBase + PortIrq(port));
 }
 uint8_t IrqMaskBit(uint8_t port) {
-  return UsesIrq4(port) ? kIrq4MaskBit : kIrq3MaskBit;
+  return static_cast<uint8_t>(1u << PortIrq(port));
 }
 
 uint16_t Reg(uint16_t offset) {

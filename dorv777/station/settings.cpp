@@ -19,7 +19,9 @@ constexpr uint8_t kFileModeReadOnly = 0;
 
 // A byte the entry fields can produce: printable ASCII. Anything else in a string
 // field (a control byte such as ESC, or a byte above 126) would reach the unit raw.
-bool IsEntryByte(uint8_t byte) { return byte >= 32 && byte <= 126; }
+bool IsEntryByte(uint8_t byte) {
+  return byte >= 32 && byte <= 126;
+}
 
 // A string field from the file: the length byte cut to the room, the room's bytes as
 // they are (those beyond the length are kept, as the record keeps them). A field whose

@@ -6,7 +6,9 @@
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
+#include "dorv777/station/log_entry.h"
 #include "dorv777/station/menu_state.h"
+#include "dorv777/station/printer_switch.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/station/utc_clock.h"
 #include "pc/rt/console.h"
@@ -113,13 +115,11 @@ void ShowModeField() {
 }
 
 void ShowLogField() {
-  // "Log" while the station log is open; the log module's open flag will decide.
-  DrawField(kLogColumn, "---");
+  DrawField(kLogColumn, LogEntryOpen() ? "Log" : "---");
 }
 
 void ShowPrinterField() {
-  // "Ptr" while PrinterOn (received text echoed to the printer) will decide.
-  DrawField(kPrinterColumn, "---");
+  DrawField(kPrinterColumn, PrinterOn() ? "Ptr" : "---");
 }
 
 void ShowHisCallField() {

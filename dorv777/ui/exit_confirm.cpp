@@ -78,8 +78,8 @@ void ConfirmExit() {
   screen::PopColour();
   screen::PopWindow();
   screen::PopCursor();
-  // The station log's closing step runs here once the log exists: with QuitRequested
-  // set it may ask whether to log the contact in progress.
+  // The station log's closing step follows in the command table, from the layer above:
+  // with QuitRequested set it may ask whether to log the contact in progress.
 }
 
 }  // namespace dorv

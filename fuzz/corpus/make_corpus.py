@@ -77,6 +77,7 @@ def host_env():
     write("host_env", "drives", env(b"DORV_DRIVE_A=/mnt/a", b"DORV_DRIVE_C=", b"DORV_DRIVE_Z=/"))
     write("host_env", "nul_in_value", env(b"DORV_COM1=/dev/tty\0S0", b"DORV_MOUSE=off\0on"))
     write("host_env", "no_equals", env(b"DORV_COM1", b"=value", b"DORV_DISPLAY=mda=cga"))
+    write("host_env", "irqs", env(b"DORV_COM1_IRQ=9", b"DORV_COM2_IRQ=\x1b[31m", b"DORV_COM3_IRQ=5"))
 
 
 def dos_names():
@@ -250,6 +251,62 @@ def command_parser():
     write(t, "gap_escape_at_end", [0] + cmd("S1") + [0xFE])
 
 
+def program_file(size, at, settings=(0, 5, 3, 0, 15, 7, 14, 1, 1, 2, 60), version=b"8.07",
+                 filler=0xAA):
+    """size bytes of filler with the block at offset at, cut where the file ends."""
+    data = bytearray([filler] * size)
+    block = b"ConfigurArray" + bytes(settings) + version
+    data[at:at + len(block)] = block[:max(0, size - at)]
+    return bytes(data[:size])
+
+
+def config_block():
+    t = "config_block"
+    write(t, "empty", b"")
+    write(t, "block_alone", program_file(28, 0))
+    write(t, "block_at_end", program_file(280, 252))
+    write(t, "marker_cut_at_end", program_file(200, 190))
+    write(t, "fourteen_behind_marker", program_file(200, 173))
+    write(t, "marker_before_scan", program_file(300, 200))
+    write(t, "marker_across_scan_start", program_file(300, 265))
+    write(t, "other_version", program_file(300, 272, version=b"8.06"))
+    two = bytearray(program_file(600, 541))
+    two[570:598] = program_file(28, 0, settings=(1,) * 11)
+    write(t, "two_markers", bytes(two))
+    config = bytearray(program_file(400, 368))
+    config[362:368] = b"Config"
+    write(t, "behind_config", bytes(config))
+    lone_c = bytearray(program_file(300, 272))
+    lone_c[271] = ord("C")
+    write(t, "behind_lone_c", bytes(lone_c))
+    write(t, "out_of_range_values", program_file(300, 272, settings=(255,) * 11))
+    # 285 x 0.9 = 256.5: the scan starts at 257, so a block at 256 is not found.
+    write(t, "before_rounded_scan_start", program_file(285, 256))
+    write(t, "at_rounded_scan_start", program_file(285, 257))
+    write(t, "marker_only", b"ConfigurArray")
+
+
+def log_line(n, call="K9XYZ", name="JOE"):
+    return (" 03/03/89 - 2358 to 0007 UTC - RTTY  - Call: %-12s - Op: %s\r\n"
+            % (call + str(n), name)).encode()
+
+
+def log_pages():
+    t = "log_pages"
+    write(t, "empty", b"")
+    write(t, "one_line", log_line(1))
+    write(t, "two_full_pages", b"".join(log_line(i) for i in range(44)))
+    write(t, "three_pages", b"".join(log_line(i) for i in range(45)))
+    write(t, "final_page_blank", b"".join(log_line(i) for i in range(44)) + b"\r\n" * 3)
+    write(t, "no_line_ends", b"K9XYZ " * 900)
+    write(t, "long_lines", (b"L" * 300 + b"\r\n") * 30 + b"k9xyz")
+    write(t, "binary", bytes(range(256)) * 12)
+    write(t, "ctrl_z_end", b"".join(log_line(i) for i in range(23)) + b"\x1a" * 40)
+    write(t, "lone_line_feeds", b"\n" * 600 + b" K9XYZ")
+    write(t, "over_255_pages", b"A\n" * (255 * 22 + 40) + b"A K9XYZ")
+    write(t, "page_starts_unprintable", b"x\n" * 22 + b"\x01 K9XYZ\n")
+
+
 if __name__ == "__main__":
     setup_file()
     host_env()
@@ -259,3 +316,5 @@ if __name__ == "__main__":
     receive_path()
     call_capture()
     command_parser()
+    config_block()
+    log_pages()

@@ -40,6 +40,10 @@ struct PcConfig {
   Adapter adapter = Adapter::kVga;
   // The line on each serial port; nullptr means the port is not there.
   std::array<SerialLine*, 4> com{};
+  // The IRQ line (0-15) each port's UART is wired to; a card's jumper can move it.
+  std::array<int, 4> com_irq = kComIrq;
+  // What the host has behind each port, in the user's words ("/dev/ttyUSB0").
+  std::array<std::string, 4> com_name{};
   // The printer on each parallel port; nullptr means no printer attached.
   std::array<PrinterSink*, 2> lpt{};
   bool mouse = true;

@@ -52,7 +52,7 @@ void BootPc(Clock* clock, const PcConfig& config) {
 
   for (size_t i = 0; i < d.uart.size(); ++i) {
     Uart8250& uart = d.uart[i];
-    uart.Reset(kComBase[i], kComIrq[i], &d.pic);
+    uart.Reset(kComBase[i], config.com_irq[i], &d.pic);
     d.uart_present[i] = config.com[i] != nullptr;
     if (!d.uart_present[i]) continue;  // no chip: its ports read FFh
     uart.AttachLine(config.com[i]);

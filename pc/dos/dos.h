@@ -22,6 +22,8 @@
 // - Attributes: read-only is a host file without write permission for the user; hidden
 //   is a host dot-file; every file has the archive bit; there is no system bit and no
 //   volume label. FindFirst/FindNext list no "." and ".." entries.
+// - A file created under a name ending in .EXE or .COM gets the host's execute
+//   permission where it can be read, since programs are host executables.
 // - A file's stamp is the host's modification time; writing stamps it with the host's
 //   time, not the virtual PC's (SetFileTime sets it).
 // - A write of 0 bytes writes nothing (DOS would truncate; Truncate does that). A seek

@@ -131,6 +131,15 @@ class LocalFile : public DriveFile {
   int fd_;
 };
 
+// Programs are host executables (Exec runs host programs), so a file created under a
+// program's name can be run as one: copying a package keeps its programs runnable.
+bool RunnableName(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return ext == ".EXE" || ext == ".COM";
+}
+
 }  // namespace
 
 LocalDrive::LocalDrive(const std::string& root) : root_(NormaliseRoot(root)) {}
@@ -182,7 +191,8 @@ uint16_t LocalDrive::Open(const std::string& path, uint8_t access,
 
 uint16_t LocalDrive::Create(const std::string& path, bool read_only,
                             std::unique_ptr<DriveFile>& file) {
-  const mode_t perms = read_only ? 0444 : 0666;
+  const bool runnable = RunnableName(path);
+  const mode_t perms = (read_only ? 0444 : 0666) | (runnable ? 0111 : 0);
   // Emptied only once it is known to be a regular file: a device or FIFO under the name
   // is refused untouched.
   const int fd =
@@ -192,9 +202,15 @@ uint16_t LocalDrive::Create(const std::string& path, bool read_only,
     close(fd);
     return kErrAccessDenied;
   }
-  // A file that was there keeps its permissions through O_CREAT: take the write ones away.
+  // A file that was there keeps its permissions through O_CREAT: take the write ones
+  // away, and let a program replaced by a copy run where it can be read.
   struct stat st {};
-  if (read_only && fstat(fd, &st) == 0) fchmod(fd, st.st_mode & 07555);
+  if ((read_only || runnable) && fstat(fd, &st) == 0) {
+    mode_t kept = st.st_mode & 07777;
+    if (read_only) kept &= 07555;
+    if (runnable) kept |= (kept & 0444) >> 2;
+    if (kept != (st.st_mode & 07777)) fchmod(fd, kept);
+  }
   file = std::make_unique<LocalFile>(fd);
   return 0;
 }

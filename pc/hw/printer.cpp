@@ -18,6 +18,11 @@ uint8_t PrinterPort::Status() {
   return static_cast<uint8_t>(sink_->Status() & ~kPrnTimeout);
 }
 
+uint8_t PrinterPort::Initialise() {
+  if (sink_ != nullptr) sink_->EndJob();
+  return Status();
+}
+
 uint8_t PrinterPort::PrintChar(uint8_t byte) {
   const uint8_t status = Status();
   // The BIOS waits for the busy line to drop and gives up with the time-out bit; a

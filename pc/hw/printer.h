@@ -18,6 +18,9 @@ class PrinterSink {
   virtual uint8_t Status() { return kPrnNotBusy | kPrnSelected; }
   // Prints one byte; false when the printer did not take it (time-out).
   virtual bool Print(uint8_t byte) = 0;
+  // The printer was initialised: a print job that is going on is over, and a fault the
+  // printer reported is cleared (a host sink tries afresh).
+  virtual void EndJob() {}
 };
 
 class PrinterPort {
@@ -26,6 +29,8 @@ class PrinterPort {
   PrinterSink* sink() const;
   // int 17h function 02h: the status byte.
   uint8_t Status();
+  // int 17h function 01h: initialises the printer and returns the status byte.
+  uint8_t Initialise();
   // int 17h function 00h: prints and returns the status byte, time-out bit set when the
   // printer did not take the byte.
   uint8_t PrintChar(uint8_t byte);

@@ -1,5 +1,5 @@
 // The end of a program: the exit-procedure chain, Halt, run-time errors and the exit
-// code, as the run-time of the original programs kept them.
+// code, kept as a DOS program's run-time keeps them.
 //
 // A program installs its exit procedure by keeping the previous ExitProc and pointing
 // ExitProc at its own; when it runs, it puts the previous one back. On every end

@@ -19,8 +19,8 @@ void PostHostNotice(std::string_view text) {
 }
 
 void PostPortNotice(int com, std::string_view path, bool back) {
-  PostHostNotice("COM" + std::to_string(com) + (back ? " device is back: " : " device went away: ") +
-                 std::string(path));
+  PostHostNotice("COM" + std::to_string(com) +
+                 (back ? " device is back: " : " device went away: ") + std::string(path));
 }
 
 bool TakeHostNotice(std::string& text) {
@@ -30,6 +30,8 @@ bool TakeHostNotice(std::string& text) {
   return true;
 }
 
-void ResetHostNotices() { notices().clear(); }
+void ResetHostNotices() {
+  notices().clear();
+}
 
 }  // namespace pc::rt

@@ -111,8 +111,7 @@ TEST(StartUpTest, HostNoticesShowOnTheMessageLine) {
       << pc.Row(25);
   EXPECT_GT(pc.tones().size(), tones_before) << "no error beep";
   pc.RunMs(3000);
-  EXPECT_NE(pc.Row(25).find("COM1 device is back: /dev/ttyUSB0"), std::string::npos)
-      << pc.Row(25);
+  EXPECT_NE(pc.Row(25).find("COM1 device is back: /dev/ttyUSB0"), std::string::npos) << pc.Row(25);
   pc.RunMs(3500);
   EXPECT_EQ(pc.Row(25), bottom);
   EXPECT_FALSE(pc.finished());

@@ -5,9 +5,11 @@ A station of the simulated band calls CQ; DORV777 shows it in the receive window
 captures the caller's call onto the status row. A reply typed and sent with F2 comes
 back as the unit's echo in the receive window; F2 again ends the over.
 
-The band's first CQ comes 40 to 120 s after tono-sim starts, by its seed; seed 194 has
-it after about 40 s. Any seed works within the deadline, which covers the longest gap.
+The band's first CQ is asked for 25 s after tono-sim starts (DORV_SIM_FIRST_CALL_S),
+when DORV777 has been in its main loop for a while; without it the seed would choose
+40 to 120 s. The deadline still covers the longest gap.
 """
+import os
 import re
 import signal
 import subprocess
@@ -16,6 +18,7 @@ import sys
 import e2e
 
 SEED = "194"
+FIRST_CALL_S = "25"
 FIRST_CQ_DEADLINE_S = 180
 ARROW = "\u2192"
 OWN_CALL = "W1AW"
@@ -27,7 +30,8 @@ def receive_text(dorv):
 
 def test(build_dir):
     sim = subprocess.Popen([f"{build_dir}/dist/tono-sim", "--seed", SEED],
-                           stdout=subprocess.PIPE, text=True)
+                           stdout=subprocess.PIPE, text=True,
+                           env=dict(os.environ, DORV_SIM_FIRST_CALL_S=FIRST_CALL_S))
     dorv = None
     try:
         path = sim.stdout.readline().strip()

@@ -26,14 +26,16 @@ void PrintTo(const Target& target, std::ostream* os) {
 }
 
 const Target kTargets[] = {
-    {"setup_file", fuzz::RunSetupFile},
-    {"receive_path", fuzz::RunReceivePath},
-    {"call_capture", fuzz::RunCallCapture},
-    {"command_parser", fuzz::RunCommandParser},
-    {"host_env", fuzz::RunHostEnvironment},
-    {"dos_names", fuzz::RunDosNames},
-    {"renderer", fuzz::RunRenderer},
-    {"dispatch", fuzz::RunDispatch},
+    {"setup_file", fuzz::RunSetupFile},          // DORV777.CFG
+    {"receive_path", fuzz::RunReceivePath},      // the serial line into DORV777
+    {"call_capture", fuzz::RunCallCapture},      // received text into the captured call
+    {"command_parser", fuzz::RunCommandParser},  // the PC's bytes into the unit stand-in
+    {"config_block", fuzz::RunConfigBlock},      // DORV777.EXE into CONFIGDO
+    {"log_pages", fuzz::RunLogPages},            // DORV.LOG into the log viewer
+    {"host_env", fuzz::RunHostEnvironment},      // the environment into the host settings
+    {"dos_names", fuzz::RunDosNames},            // DOS names into host paths
+    {"renderer", fuzz::RunRenderer},             // terminal sizes and descriptions
+    {"dispatch", fuzz::RunDispatch},             // decoded keys into the whole program
 };
 
 struct BrokenInvariant : std::runtime_error {

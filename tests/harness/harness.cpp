@@ -89,6 +89,8 @@ void Pc::Boot() {
   }
   if (options_.printer) config_.lpt[0] = &printers_[0];
   if (options_.printer2) config_.lpt[1] = &printers_[1];
+  config_.com_irq = options_.com_irq;
+  config_.com_name = options_.com_name;
   config_.mouse = options_.mouse;
   for (const auto& [letter, dir] : drives_) config_.drives[letter - 'A'] = dir.string();
   config_.environment = options_.environment;

@@ -49,6 +49,9 @@ struct Options {
   // A line of the test's own for a present port instead of the ScriptedLine (for
   // instance the unit stand-in); the harness does not own it.
   std::array<pc::SerialLine*, 4> com_line{};
+  // The IRQ line each port's UART is wired to, and what the host has behind each port.
+  std::array<int, 4> com_irq = pc::kComIrq;
+  std::array<std::string, 4> com_name{};
   bool mouse = true;
   bool printer = false;   // a PrinterCapture on LPT1
   bool printer2 = false;  // and on LPT2
@@ -176,11 +179,16 @@ class PrinterCapture : public pc::PrinterSink {
   // A printer that does not take bytes: every print times out.
   void SetAccepting(bool accepting) { accepting_ = accepting; }
 
+  // How often the printer was initialised (the end of a print job).
+  int jobs_ended() const { return jobs_ended_; }
+
   uint8_t Status() override { return status_; }
   bool Print(uint8_t byte) override;
+  void EndJob() override { ++jobs_ended_; }
 
  private:
   std::string bytes_;
+  int jobs_ended_ = 0;
   uint8_t status_ = pc::kPrnNotBusy | pc::kPrnSelected;
   bool accepting_ = true;
 };

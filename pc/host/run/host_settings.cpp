@@ -48,6 +48,9 @@ std::optional<uint32_t> Number(const std::string& name, const std::string& v,
 
 HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
   HostSettings s;
+  // Only a program that brings the stand-in has it on COM1 unasked; the others (CONFIGDO)
+  // would otherwise refuse a line nobody asked for at every start.
+  if (FindLineKind("sim") == nullptr) s.com[0] = "none";
   for (size_t i = 0; i < s.com.size(); ++i) {
     const std::string name = "DORV_COM" + std::to_string(i + 1);
     const std::string v = Value(get_env, name);
@@ -55,6 +58,16 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
     const std::string lower = Lower(v);
     const bool kind = lower == "sim" || lower == "none" || FindLineKind(lower) != nullptr;
     s.com[i] = kind ? lower : v;
+  }
+  for (size_t i = 0; i < s.com_irq.size(); ++i) {
+    const std::string name = "DORV_COM" + std::to_string(i + 1) + "_IRQ";
+    const std::string v = Value(get_env, name);
+    if (v.empty()) continue;
+    if (v.size() == 1 && v[0] >= '2' && v[0] <= '7') {
+      s.com_irq[i] = v[0] - '0';
+    } else {
+      s.warnings.push_back(name + ": " + Quoted(v) + " is not an IRQ from 2 to 7");
+    }
   }
   for (size_t i = 0; i < s.lpt.size(); ++i) {
     const std::string v = Value(get_env, "DORV_LPT" + std::to_string(i + 1));
@@ -116,11 +129,14 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
   for (size_t i = 0; i < settings.com.size(); ++i) {
     const std::string& what = settings.com[i];
     config.com[i] = nullptr;
+    config.com_irq[i] = settings.com_irq[i];
+    config.com_name[i].clear();
     devices.ttys[i] = nullptr;
     devices.lines[i].reset();
     if (what == "none") continue;
     if (const LineFactory* make = FindLineKind(what)) {
       devices.lines[i] = (*make)(sim);
+      config.com_name[i] = what == "sim" ? "built-in TONO stand-in" : what;
     } else if (what == "sim") {
       refuse(what, "this program has no unit stand-in");
       continue;
@@ -133,6 +149,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
       }
       devices.ttys[i] = tty.get();
       devices.lines[i] = std::move(tty);
+      config.com_name[i] = what;
     }
     config.com[i] = devices.lines[i].get();
   }
@@ -140,7 +157,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
     config.lpt[i] = nullptr;
     devices.printers[i].reset();
     if (settings.lpt[i].empty()) continue;
-    auto sink = std::make_unique<FilePrinterSink>();
+    auto sink = std::make_unique<HostPrinterSink>();
     std::string why;
     if (!sink->Open(settings.lpt[i], why)) {
       refuse(settings.lpt[i], why);

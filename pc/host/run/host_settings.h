@@ -1,8 +1,11 @@
 // The environment's configuration of the virtual PC on the host:
 //
 //   DORV_COM1..DORV_COM4   "sim" (the unit stand-in, a line kind the program registers),
-//                          "none", or a host serial device or pty path; COM1 is "sim",
-//                          the others "none"
+//                          "none", or a host serial device or pty path; COM1 is "sim"
+//                          in a program that registered it, else "none"; the others
+//                          "none"
+//   DORV_COM1_IRQ..4_IRQ   the IRQ line 2-7 the port's UART reaches; COM1 and COM3 4,
+//                          COM2 and COM4 3
 //   DORV_LPT1, DORV_LPT2   a host file or printer device, printed bytes appended; none
 //   DORV_DRIVE_A..Z        a host directory as that DOS drive; C: is the directory the
 //                          program was started in
@@ -38,6 +41,7 @@ namespace pc::host {
 
 struct HostSettings {
   std::array<std::string, 4> com{"sim", "none", "none", "none"};
+  std::array<int, 4> com_irq = kComIrq;
   std::array<std::string, 2> lpt{};  // empty: no printer
   std::array<std::string, 26> drives{};
   Adapter adapter = Adapter::kVga;
@@ -63,7 +67,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts);
 struct HostDevices {
   std::array<std::unique_ptr<SerialLine>, 4> lines;
   std::array<SerialTty*, 4> ttys{};  // the lines that are host ttys
-  std::array<std::unique_ptr<FilePrinterSink>, 2> printers;
+  std::array<std::unique_ptr<HostPrinterSink>, 2> printers;
 };
 
 // Opens the devices, files and directories the settings name and fills config's

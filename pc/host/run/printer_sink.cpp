@@ -1,6 +1,9 @@
 #include "pc/host/run/printer_sink.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,46 +11,165 @@
 #include "pc/host/serial/serial_tty.h"
 
 namespace pc::host {
+namespace {
 
-FilePrinterSink::~FilePrinterSink() { Close(); }
+constexpr uint8_t kFormFeed = 12;
+constexpr uint8_t kReady = kPrnNotBusy | kPrnSelected;
 
-bool FilePrinterSink::Open(const std::string& path, std::string& why) {
+// In the child: the job on standard input, its output nowhere, then the shell.
+[[noreturn]] void RunCommand(int job_fd, const std::string& command) {
+  ::dup2(job_fd, STDIN_FILENO);
+  const int null_fd = ::open("/dev/null", O_WRONLY);
+  if (null_fd >= 0) {
+    ::dup2(null_fd, STDOUT_FILENO);
+    ::dup2(null_fd, STDERR_FILENO);
+  }
+  ::signal(SIGPIPE, SIG_DFL);
+  ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+}  // namespace
+
+HostPrinterSink::~HostPrinterSink() {
   Close();
+}
+
+bool HostPrinterSink::Open(const std::string& target, std::string& why) {
+  Close();
+  fault_ = Fault::kNone;
+  if (!target.empty() && target[0] == '|') {
+    command_ = target.substr(1);
+    if (command_.find_first_not_of(' ') == std::string::npos) {
+      why = "no command after |";
+      return false;
+    }
+    return true;
+  }
+  command_.clear();
   // Non-blocking, so that a printer device that is off line never stalls the program.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC,
-                        0644);
+  const int fd =
+      ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
     why = errno == ENOENT ? "directory does not exist" : OpenFailureReason(errno);
     return false;
   }
   fd_ = fd;
-  failed_ = false;
   return true;
 }
 
-void FilePrinterSink::Close() {
-  if (fd_ >= 0) ::close(fd_);
+void HostPrinterSink::Close() {
+  if (!command_.empty()) {
+    FinishJob();  // a command still running at the end is left to finish on its own
+  } else if (fd_ >= 0) {
+    ::close(fd_);
+  }
   fd_ = -1;
 }
 
-uint8_t FilePrinterSink::Status() {
-  if (fd_ < 0 || failed_) return kPrnIoError;  // off line: neither selected nor ready
-  return kPrnNotBusy | kPrnSelected;
+uint8_t HostPrinterSink::Status() {
+  if (!command_.empty() && fd_ < 0 && PreviousJobRunning()) return kPrnSelected;  // busy
+  if (fault_ == Fault::kBusy || (!command_.empty() && fd_ >= 0)) {
+    pollfd p{fd_, POLLOUT, 0};
+    if (fd_ >= 0 && ::poll(&p, 1, 0) == 1) {
+      if (p.revents & (POLLERR | POLLHUP)) {
+        fault_ = Fault::kOffLine;  // the command has closed its input: it exited
+      } else if (fault_ == Fault::kBusy && (p.revents & POLLOUT)) {
+        fault_ = Fault::kNone;
+      }
+    }
+  }
+  switch (fault_) {
+    case Fault::kNone:
+      return kReady;
+    case Fault::kBusy:
+      return kPrnSelected;
+    case Fault::kNoPaper:
+      return kReady | kPrnOutOfPaper;
+    case Fault::kOffLine:
+      return kPrnIoError;
+    case Fault::kError:
+      return kReady | kPrnIoError;
+  }
+  return kPrnIoError;
 }
 
-bool FilePrinterSink::Print(uint8_t byte) {
+bool HostPrinterSink::Print(uint8_t byte) {
+  if (fault_ != Fault::kNone && fault_ != Fault::kBusy) return false;
+  if (!command_.empty() && fd_ < 0 && PreviousJobRunning()) return false;
+  if (!command_.empty() && fd_ < 0 && !StartJob()) {
+    fault_ = Fault::kOffLine;
+    return false;
+  }
   if (fd_ < 0) return false;
   for (;;) {
     const ssize_t n = ::write(fd_, &byte, 1);
     if (n == 1) {
-      failed_ = false;
+      fault_ = Fault::kNone;
+      if (!command_.empty() && byte == kFormFeed) FinishJob();
       return true;
     }
     if (n < 0 && errno == EINTR) continue;
-    // Busy (EAGAIN) is a time-out for this byte; anything else leaves the printer in error.
-    if (!(n < 0 && errno == EAGAIN)) failed_ = true;
+    FailWith(n < 0 ? errno : EIO);
     return false;
   }
+}
+
+void HostPrinterSink::EndJob() {
+  if (!command_.empty()) FinishJob();
+  fault_ = Fault::kNone;
+}
+
+void HostPrinterSink::FailWith(int err) {
+  switch (err) {
+    case EAGAIN:
+      fault_ = Fault::kBusy;
+      break;
+    case EPIPE:
+      fault_ = Fault::kOffLine;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      fault_ = Fault::kNoPaper;
+      break;
+    default:
+      fault_ = Fault::kError;
+      break;
+  }
+}
+
+bool HostPrinterSink::StartJob() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) RunCommand(fds[0], command_);
+  ::close(fds[0]);
+  ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  fd_ = fds[1];
+  pid_ = pid;
+  return true;
+}
+
+void HostPrinterSink::FinishJob() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  // The command may still be reading the job: it is reaped later, never waited for.
+  ended_pid_ = pid_;
+  pid_ = -1;
+}
+
+bool HostPrinterSink::PreviousJobRunning() {
+  if (ended_pid_ <= 0) return false;
+  if (::waitpid(ended_pid_, nullptr, WNOHANG) == 0) return true;
+  ended_pid_ = -1;
+  return false;
 }
 
 }  // namespace pc::host

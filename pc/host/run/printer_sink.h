@@ -1,7 +1,22 @@
-// A printer of the virtual PC on the host: printed bytes are appended to a file or
-// written to a printer device (DORV_LPT1, DORV_LPT2). A device that is busy or fails
-// reports a time-out for the byte, as a printer that does not take it.
+// A printer of the virtual PC on the host (DORV_LPT1, DORV_LPT2): a file (printed bytes
+// appended), a printer device (for example /dev/usb/lp0), or "|command", whose standard
+// input receives each print job (for example "|lp -d office").
+//
+// The status the port reports follows what the host says, so that a program sees the
+// faults a parallel printer would give it:
+//   busy            the device or the pipe takes no more for now, until it is writable,
+//                   or the command of the job before is still at work
+//   out of paper    the disk is full (a file that cannot grow)
+//   off line        the command could not be started or has exited
+//   hardware error  any other write error (a device's I/O error)
+// A fault lasts until the printer is initialised (int 17h function 01h, EndJob), which
+// tries afresh. A command's job begins with its first byte: the command is started then,
+// and its pipe is closed after a form feed or when the printer is initialised, so each
+// job reaches a print spooler whole, and after the job before it. The command's own output goes to
+// /dev/null, never onto the screen.
 #pragma once
+
+#include <sys/types.h>
 
 #include <string>
 
@@ -9,23 +24,35 @@
 
 namespace pc::host {
 
-class FilePrinterSink : public PrinterSink {
+class HostPrinterSink : public PrinterSink {
  public:
-  FilePrinterSink() = default;
-  ~FilePrinterSink() override;
-  FilePrinterSink(const FilePrinterSink&) = delete;
-  FilePrinterSink& operator=(const FilePrinterSink&) = delete;
+  HostPrinterSink() = default;
+  ~HostPrinterSink() override;
+  HostPrinterSink(const HostPrinterSink&) = delete;
+  HostPrinterSink& operator=(const HostPrinterSink&) = delete;
 
-  // Opens (creating a file if need be) for appending; false with a reason on failure.
-  bool Open(const std::string& path, std::string& why);
+  // A file or device is opened (a file created if need be) for appending; a command is
+  // only remembered. False with a reason on failure.
+  bool Open(const std::string& target, std::string& why);
   void Close();
 
   uint8_t Status() override;
   bool Print(uint8_t byte) override;
+  void EndJob() override;
 
  private:
+  enum class Fault { kNone, kBusy, kNoPaper, kOffLine, kError };
+  bool StartJob();
+  void FinishJob();
+  // True while the command of the job before is still running (it is reaped once done).
+  bool PreviousJobRunning();
+  void FailWith(int err);
+
+  std::string command_;  // empty for a file or device
   int fd_ = -1;
-  bool failed_ = false;
+  pid_t pid_ = -1;        // the open job's command
+  pid_t ended_pid_ = -1;  // the command of the job before, until it has ended
+  Fault fault_ = Fault::kNone;
 };
 
 }  // namespace pc::host

@@ -56,6 +56,7 @@ struct Run {
 
 void GiveBack(Terminal& term, HostConsole& console, bool lazy) {
   const bool lazy_screen = lazy && term.ScreenUp();
+  if (lazy_screen) term.RenderNow();
   const std::string screen_text = lazy_screen ? term.ScreenText() : std::string();
   term.Close();
   // A screen that came up only when the program drew on it leaves its text behind, as

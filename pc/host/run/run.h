@@ -1,5 +1,5 @@
-// Runs one of the package's programs on the host: reads the environment table of the
-// design (DORV_COM1..4, DORV_LPT1..2, DORV_DRIVE_x, DORV_DISPLAY, DORV_MOUSE, COMSPEC,
+// Runs one of the package's programs on the host: reads the virtual PC's settings from
+// the environment (DORV_COM1..4, DORV_LPT1..2, DORV_DRIVE_x, DORV_DISPLAY, DORV_MOUSE, COMSPEC,
 // DORV_SIM_SEED, DORV_SIM_QUIET, DORV_SIM_FIRST_CALL_S), boots the virtual PC on the
 // host clock with the user's terminal, real serial ports, printer files and drives, runs
 // the program's main through the exit chain, and gives the terminal back as it was on

@@ -43,4 +43,8 @@ const LineFactory* FindLineKind(std::string_view name) {
   return kind != nullptr && kind->make ? &kind->make : nullptr;
 }
 
+void RegisterUnpluggedLineKind(std::string_view name) {
+  RegisterLineKind(name, [](const SimSettings&) { return std::make_unique<NoLine>(); });
+}
+
 }  // namespace pc::host

@@ -31,4 +31,9 @@ void RegisterLineKind(std::string_view name, LineFactory make);
 // The factory registered under name, or nullptr.
 const LineFactory* FindLineKind(std::string_view name);
 
+// A kind with nothing on its cable, for a program that never talks on the line (INSTALL,
+// COMPROBE): the port a DORV_COMn names is there with its UART, as DORV777 has it,
+// without the program bringing what DORV777 plugs into it.
+void RegisterUnpluggedLineKind(std::string_view name);
+
 }  // namespace pc::host

@@ -40,7 +40,9 @@ pid_t LockOwner(const std::string& path) {
   return pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
-bool ProcessAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+bool ProcessAlive(pid_t pid) {
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
 
 std::string ProcessName(pid_t pid) {
   const std::string comm = "/proc/" + std::to_string(pid) + "/comm";
@@ -116,8 +118,8 @@ bool UucpLock::Take(const std::string& lock_directory, const std::string& device
     const pid_t owner = LockOwner(path);
     if (owner > 0 && ProcessAlive(owner)) {
       const std::string name = ProcessName(owner);
-      why = "locked by " + (name.empty() ? std::string("another program") : name) +
-            " (process " + std::to_string(owner) + ")";
+      why = "locked by " + (name.empty() ? std::string("another program") : name) + " (process " +
+            std::to_string(owner) + ")";
       return false;
     }
     ::unlink(path.c_str());  // stale: its process is gone

@@ -38,7 +38,9 @@ size_t WriteWithin(int fd, const char* data, size_t length, int wait_ms) {
     if (n < 0 && errno != EAGAIN) break;
     const int64_t left = deadline - NowMs();
     if (left <= 0) break;
-    struct pollfd p {fd, POLLOUT, 0};
+    struct pollfd p {
+      fd, POLLOUT, 0
+    };
     if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
   }
   return done;

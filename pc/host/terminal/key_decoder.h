@@ -92,7 +92,15 @@ class KeyDecoder {
 
  private:
   enum class State : uint8_t {
-    kGround, kEsc, kCsi, kSs3, kLinuxF, kX10Mouse, kUtf8, kString, kStringEsc
+    kGround,
+    kEsc,
+    kCsi,
+    kSs3,
+    kLinuxF,
+    kX10Mouse,
+    kUtf8,
+    kString,
+    kStringEsc
   };
   static constexpr int kMaxParams = 8;
   static constexpr int kMaxSequenceBytes = 64;

@@ -79,6 +79,10 @@ class Terminal : public HostSource {
   int OutputFd() const;
   static int EmergencyOutputFd();
 
+  // Draws what video memory holds now: the program's last writes, which no idle wait
+  // may have drawn yet, before the screen is given back.
+  void RenderNow() { Render(); }
+
   // The text of the screen as last drawn, rows up to the last one with something on it,
   // for the terminal's scrollback once a lazily started screen is gone.
   std::string ScreenText() const;

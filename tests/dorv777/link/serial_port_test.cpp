@@ -257,6 +257,7 @@ struct IrqCase {
   uint8_t port;
   uint8_t vector;
   uint8_t mask_bit;
+  int wired_irq = 0;  // the card's IRQ jumper moved; 0: the port's standard line
 };
 
 class IrqWiringTest : public ::testing::TestWithParam<IrqCase> {};
@@ -265,6 +266,7 @@ TEST_P(IrqWiringTest, HooksTheVectorAndMaskBitOfThePort) {
   const IrqCase& c = GetParam();
   harness::Options options;
   options.com_present = {true, true, true, true};
+  if (c.wired_irq != 0) options.com_irq[c.port - 1] = c.wired_irq;
   harness::Pc pc(options);
   linktest::ResetModules();
   const pc::InterruptHandler bios_handler = pc::GetVector(c.vector);
@@ -285,8 +287,12 @@ TEST_P(IrqWiringTest, HooksTheVectorAndMaskBitOfThePort) {
 
 INSTANTIATE_TEST_SUITE_P(Ports, IrqWiringTest,
                          ::testing::Values(IrqCase{1, 0x0C, 0x10}, IrqCase{2, 0x0B, 0x08},
-                                           IrqCase{3, 0x0C, 0x10}, IrqCase{4, 0x0B, 0x08}),
-                         [](const auto& info) { return "Com" + std::to_string(info.param.port); });
+                                           IrqCase{3, 0x0C, 0x10}, IrqCase{4, 0x0B, 0x08},
+                                           IrqCase{1, 0x0D, 0x20, 5}, IrqCase{4, 0x0F, 0x80, 7}),
+                         [](const auto& info) {
+                           return "Com" + std::to_string(info.param.port) + "Irq" +
+                                  std::to_string(info.param.wired_irq);
+                         });
 
 // A program that opens the port its configuration names.
 uint8_t g_port_to_open = 1;

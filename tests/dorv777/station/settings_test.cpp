@@ -196,7 +196,8 @@ TEST(SettingsTest, DamagedFieldsAreRepairedFieldByField) {
        [](const dorv::StationSettings& s) { EXPECT_EQ(s.SelFecCode, "CQCQ"); }},
       {"NUL inside the length of ARQ", [](CfgRecord& r) { r.Arq("WX").Byte(52, 3); },
        [](const dorv::StationSettings& s) { EXPECT_TRUE(s.ArqCode.empty()); }},
-      {"control bytes beyond the length are kept", [](CfgRecord& r) { r.Str(30, 16, "AB\x1b").Byte(30, 2); },
+      {"control bytes beyond the length are kept",
+       [](CfgRecord& r) { r.Str(30, 16, "AB\x1b").Byte(30, 2); },
        [](const dorv::StationSettings& s) {
          EXPECT_EQ(s.SelcalOffCode, "AB");
          EXPECT_EQ(s.SelcalOffCode.chars[2], 0x1b);

@@ -83,6 +83,30 @@ TEST_F(DosTest, ReadOnlyFiles) {
   EXPECT_NE(attr & kAttrReadOnly, 0);
 }
 
+// Programs are host executables: a file created under a program's name can be run.
+TEST_F(DosTest, ProgramNamesAreCreatedRunnable) {
+  Put("old.exe", "old");
+  chmod((std::filesystem::path(c_root) / "old.exe").c_str(), 0640);
+  const struct {
+    const char* name;
+    bool runnable;
+  } cases[] = {{"NEW.EXE", true}, {"tool.com", true}, {"OLD.EXE", true},
+               {"DORV777.DOC", false}, {"EXE", false}, {"NEW.EXEC", false}};
+  for (const auto& c : cases) {
+    Handle h = 0;
+    ASSERT_EQ(Create(c.name, 0, h), 0) << c.name;
+    Close(h);
+    std::string host;
+    ASSERT_EQ(HostPath(c.name, host), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(host.c_str(), &st), 0);
+    EXPECT_EQ((st.st_mode & S_IXUSR) != 0, c.runnable) << c.name;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat((c_root + "/old.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u) << "execute only where it could be read";
+}
+
 TEST_F(DosTest, DirectoriesAreNotFiles) {
   std::filesystem::create_directory(c_root + "/dir");
   Handle h = 0;

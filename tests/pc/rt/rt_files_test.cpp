@@ -2,9 +2,9 @@
 // short transfers, stamps; the directory procedures and the DOS unit.
 #include <csignal>
 
+#include "pc/dos/drive.h"
 #include "pc/rt/dosunit.h"
 #include "pc/rt/files.h"
-#include "pc/dos/drive.h"
 #include "tests/harness/scripted_drive.h"
 #include "tests/pc/dos/dos_fixture.h"
 

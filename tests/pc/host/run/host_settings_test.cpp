@@ -31,8 +31,13 @@ class Environment {
 const HostFacts kFacts{"/home/op", true, 77};
 
 TEST(HostSettings, Defaults) {
+  RegisterLineKind("sim", [](const SimSettings&) { return std::unique_ptr<SerialLine>(); });
   const HostSettings s = ReadHostSettings(Environment({}).Get(), kFacts);
+  RegisterLineKind("sim", nullptr);
   EXPECT_EQ(s.com, (std::array<std::string, 4>{"sim", "none", "none", "none"}));
+  EXPECT_EQ(s.com_irq, (std::array<int, 4>{4, 3, 4, 3}));
+  EXPECT_EQ(ReadHostSettings(Environment({}).Get(), kFacts).com[0], "none")
+      << "a program without the stand-in has no line on COM1 unless asked";
   EXPECT_EQ(s.lpt, (std::array<std::string, 2>{}));
   EXPECT_EQ(s.drives[2], "/home/op");
   EXPECT_TRUE(s.drives[0].empty());
@@ -51,6 +56,8 @@ TEST(HostSettings, ValuesFromTheEnvironment) {
       Environment({{"DORV_COM1", "NONE"},
                    {"DORV_COM2", "/dev/pts/7"},
                    {"DORV_COM4", "Sim"},
+                   {"DORV_COM2_IRQ", "7"},
+                   {"DORV_COM3_IRQ", "2"},
                    {"DORV_LPT2", "/tmp/printer.txt"},
                    {"DORV_DRIVE_A", "/mnt/floppy"},
                    {"DORV_DRIVE_C", "/srv/dorv"},
@@ -62,6 +69,7 @@ TEST(HostSettings, ValuesFromTheEnvironment) {
           .Get(),
       kFacts);
   EXPECT_EQ(s.com, (std::array<std::string, 4>{"none", "/dev/pts/7", "none", "sim"}));
+  EXPECT_EQ(s.com_irq, (std::array<int, 4>{4, 7, 2, 3}));
   EXPECT_EQ(s.lpt[1], "/tmp/printer.txt");
   EXPECT_EQ(s.drives[0], "/mnt/floppy");
   EXPECT_EQ(s.drives[2], "/srv/dorv");
@@ -84,16 +92,23 @@ TEST(HostSettings, UnknownValuesAreReportedAndTheDefaultTaken) {
       Environment({{"DORV_DISPLAY", "hercules"},
                    {"DORV_MOUSE", "maybe"},
                    {"DORV_SIM_SEED", "12x"},
-                   {"DORV_SIM_FIRST_CALL_S", "-5"}})
+                   {"DORV_SIM_FIRST_CALL_S", "-5"},
+                   {"DORV_COM1_IRQ", "8"},
+                   {"DORV_COM2_IRQ", "1"},
+                   {"DORV_COM3_IRQ", "45"},
+                   {"DORV_COM4_IRQ", "IRQ5"}})
           .Get(),
       kFacts);
   EXPECT_EQ(s.adapter, Adapter::kVga);
   EXPECT_TRUE(s.mouse);
   EXPECT_EQ(s.sim_seed, 77u);
   EXPECT_FALSE(s.sim_first_call_s.has_value());
-  ASSERT_EQ(s.warnings.size(), 4u);
-  EXPECT_EQ(s.warnings[0], "DORV_DISPLAY: \"hercules\" is not vga, ega, cga or mda");
-  EXPECT_EQ(s.warnings[3], "DORV_SIM_FIRST_CALL_S: \"-5\" is not a number");
+  EXPECT_EQ(s.com_irq, (std::array<int, 4>{4, 3, 4, 3}));
+  ASSERT_EQ(s.warnings.size(), 8u);
+  EXPECT_EQ(s.warnings[0], "DORV_COM1_IRQ: \"8\" is not an IRQ from 2 to 7");
+  EXPECT_EQ(s.warnings[3], "DORV_COM4_IRQ: \"IRQ5\" is not an IRQ from 2 to 7");
+  EXPECT_EQ(s.warnings[4], "DORV_DISPLAY: \"hercules\" is not vga, ega, cga or mda");
+  EXPECT_EQ(s.warnings[7], "DORV_SIM_FIRST_CALL_S: \"-5\" is not a number");
 }
 
 // What OpenHostDevices says on standard error, captured; "sim" is a registered line
@@ -178,6 +193,7 @@ TEST_F(OpenDevices, LockedPortIsRefused) {
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_NE(config_.com[1], nullptr);
   EXPECT_EQ(config_.com[1], devices_.ttys[1]);
+  EXPECT_EQ(config_.com_name[1], name) << "COMPROBE names the device behind the port";
   devices_ = {};
   close(master);
   close(slave);
@@ -192,8 +208,11 @@ TEST_F(OpenDevices, SimPrinterDrivesAndEnvironment) {
   s.drives[2] = dir;
   s.drives[3] = printer + ".missing";
   s.comspec = "/bin/sh";
+  s.com_irq = {5, 3, 4, 3};
   OpenHostDevices(s, "CONFIGDO", err_, devices_, config_);
   EXPECT_NE(config_.com[0], nullptr);  // the stand-in
+  EXPECT_EQ(config_.com_name[0], "built-in TONO stand-in");
+  EXPECT_EQ(config_.com_irq, s.com_irq);
   EXPECT_EQ(devices_.ttys[0], nullptr);
   EXPECT_EQ(config_.com[1], nullptr);
   ASSERT_NE(config_.lpt[0], nullptr);
