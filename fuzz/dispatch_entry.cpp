@@ -17,8 +17,7 @@
 #include "fuzz/entries.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_pc.h"
-#include "pc/board/devices.h"
-#include "pc/host/terminal/key_decoder.h"
+#include "fuzz/typist.h"
 #include "pc/machine/machine.h"
 #include "pc/rt/exit.h"
 
@@ -26,9 +25,11 @@ namespace fuzz {
 namespace {
 
 constexpr uint16_t kEnterKey = 0x1C0D;
-// The end code when the keys ran out: none of the program's own.
-constexpr int kKeysRanOut = 77;
 constexpr uint64_t kKeyGapUs = 500'000;
+// Enter for the sign-on and the set-up warning, the rest once the unit's initialisation
+// and its warnings are over (keys typed during them would only be beeped at).
+constexpr uint64_t kStartKeyGapUs = 5'000'000;
+constexpr uint64_t kMainLoopAfterUs = 60'000'000;
 
 // A line that takes every byte and always lets the PC send.
 class ReadyLine : public pc::SerialLine {
@@ -42,62 +43,14 @@ class ReadyLine : public pc::SerialLine {
   std::vector<uint8_t> sent;
 };
 
-// Types the keys one at a time, each once the program has taken the one before and a
-// little time has passed: Enter for the sign-on and the set-up warning, the rest once
-// the unit's initialisation and its warnings are over (keys typed during them would only
-// be beeped at). With none left while the program waits, ends the run.
-class Typist : public pc::HostSource {
- public:
-  explicit Typist(std::deque<uint16_t> keys) : keys_(std::move(keys)) {}
-  int PollFd() const override { return -1; }
-  uint64_t WakeLimitUs() const override {
-    return next_us_ > now_us_ ? next_us_ - now_us_ : kKeyGapUs;
-  }
-  void Pump(uint64_t now_us) override {
-    now_us_ = now_us;
-    pc::Keyboard& keyboard = pc::devices().keyboard;
-    if (!keyboard.Empty() || now_us < next_us_) return;
-    if (keys_.empty()) {
-      if (!ended_) {
-        ended_ = true;
-        pc::rt::Halt(kKeysRanOut);
-      }
-      return;
-    }
-    keyboard.Push(keys_.front());
-    keys_.pop_front();
-    ++typed_;
-    next_us_ = now_us + (typed_ < kStartKeys    ? kStartKeyGapUs
-                         : typed_ == kStartKeys ? kMainLoopAfterUs
-                                                : kKeyGapUs);
-    pc::machine().Reschedule();
-  }
-
- private:
-  static constexpr int kStartKeys = 2;
-  static constexpr uint64_t kStartKeyGapUs = 5'000'000;
-  static constexpr uint64_t kMainLoopAfterUs = 60'000'000;
-  std::deque<uint16_t> keys_;
-  int typed_ = 0;
-  uint64_t now_us_ = 0;
-  uint64_t next_us_ = kStartKeyGapUs;
-  bool ended_ = false;
-};
-
 }  // namespace
 
 void RunDispatch(const uint8_t* data, std::size_t size) {
-  std::deque<uint16_t> keys{kEnterKey, kEnterKey};
-  pc::host::KeyDecoder decoder;
-  std::vector<pc::host::InputEvent> events;
-  decoder.Feed(std::string_view(reinterpret_cast<const char*>(data), size), 0, events);
-  decoder.Tick(UINT64_MAX / 2, events);
-  for (const pc::host::InputEvent& e : events) {
-    if (e.kind == pc::host::InputEvent::Kind::kKey) keys.push_back(e.key);
-  }
+  std::deque<uint16_t> keys = DecodedKeys(
+      std::string_view(reinterpret_cast<const char*>(data), size), {kEnterKey, kEnterKey});
   ReadyLine line;
   BootFuzzPc(&line);
-  Typist typist(std::move(keys));
+  Typist typist(std::move(keys), {kStartKeyGapUs, kStartKeyGapUs, kMainLoopAfterUs}, kKeyGapUs);
   pc::machine().AddHostSource(&typist);
   const int code = pc::rt::RunProgram(&dorv::DorvMain);
   pc::machine().RemoveHostSource(&typist);

@@ -44,4 +44,7 @@ void RunRenderer(const uint8_t* data, std::size_t size);
 // Bytes from the user's terminal, decoded into keys, into the whole of DORV777.
 void RunDispatch(const uint8_t* data, std::size_t size);
 
+// Bytes from the user's terminal, decoded into keys, into the line editor of the fields.
+void RunLineEditor(const uint8_t* data, std::size_t size);
+
 }  // namespace fuzz

@@ -146,6 +146,26 @@ def dispatch():
     write("dispatch", "long_line", b"RYRYRYRY " * 40 + b"\r\x7f\x7f\x08")
 
 
+def line_editor():
+    # Field length, the start text up to a zero byte, then bytes from an xterm.
+    def edit(length, start, typed):
+        return bytes([length]) + start + b"\0" + typed
+
+    write("line_editor", "typed_enter", edit(16, b"", b"k1abc\r"))
+    write("line_editor", "escape_keeps", edit(16, b"DL1ABC", b"XYZ\x1b"))
+    write("line_editor", "runs_out", edit(16, b"DL1ABC", b"XYZ"))
+    write("line_editor", "past_the_length", edit(4, b"", b"ABCDEFGH\r"))
+    write("line_editor", "zero_length", edit(0, b"", b"ABC\r"))
+    write("line_editor", "start_longer", edit(3, b"ABCDEFG", b"\x7f\x7fX\r"))
+    write("line_editor", "backspace_all", edit(10, b"QRZ", b"\x7f\x7f\x7f\x7f\x7fAB\r"))
+    write("line_editor", "delete_key", edit(10, b"QRZ", b"\x1b[3~NEW\r"))
+    write("line_editor", "function_keys", edit(10, b"", b"A\x1bOPB\x1b[15~C\r"))
+    write("line_editor", "high_and_utf8", edit(10, b"", "äé€".encode() + b"\xff\r"))
+    write("line_editor", "strings_paste", edit(20, b"", b"\x1b]0;x\x07\x1b[200~cq\x1b[201~\r"))
+    write("line_editor", "ctrl_keys", edit(20, b"", bytes(range(1, 13)) + b"\r"))
+    write("line_editor", "kill_keys", edit(20, b"", b"\x0b\x1bkAB\r"))
+
+
 # Options byte of the receive path: mode 0-6, 08h capture off, 10h own call K1ABC,
 # 20h menu bar open, 40h/80h/C0h the pump every 7 bytes, every 61, only at the end.
 BAUDOT, AMTOR, AMTOR_L = 2, 3, 4
@@ -313,6 +333,7 @@ if __name__ == "__main__":
     dos_names()
     renderer()
     dispatch()
+    line_editor()
     receive_path()
     call_capture()
     command_parser()

@@ -36,6 +36,7 @@ const Target kTargets[] = {
     {"dos_names", fuzz::RunDosNames},            // DOS names into host paths
     {"renderer", fuzz::RunRenderer},             // terminal sizes and descriptions
     {"dispatch", fuzz::RunDispatch},             // decoded keys into the whole program
+    {"line_editor", fuzz::RunLineEditor},        // decoded keys into the line editor
 };
 
 struct BrokenInvariant : std::runtime_error {
