@@ -9,6 +9,7 @@
 #include "dorv777/station/waiting.h"
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/menus.h"
 #include "pc/rt/console.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
@@ -16,10 +17,12 @@
 namespace dorv {
 namespace {
 
-// The next code: a waiting key, else the mouse's. A left click becomes Insert (a block
-// mark in browse mode), so that a click never reaches the type-ahead buffer.
+// The next code: a waiting key, else the mouse's; the mouse's at once when the pumps
+// stopped for it (see ReadInputCode), so that a click is not lost behind a key that
+// came in the same moment. A left click becomes Insert (a block mark in browse mode),
+// so that a click never reaches the type-ahead buffer.
 uint8_t ReadMainLoopCode() {
-  if (pc::rt::KeyPressed()) return screen::ReadKeyCode();
+  if (!mouse_state().ReportReady && pc::rt::KeyPressed()) return screen::ReadKeyCode();
   const uint8_t code = MouseKey();
   return code == screen::kMouseLeft ? screen::kKeyIns : code;
 }
@@ -37,7 +40,7 @@ void RunMainLoop() {
     PumpMainLoop();
     uint8_t code = ReadMainLoopCode();
     if (code == screen::kKeyF10) {
-      // The menu bar comes here; it may replace the code.
+      if (RunMenuBar()) DispatchMenuChoice(code);
     } else if (code == screen::kKeyAltH) {
       // The help pages come here; they may replace the code.
     } else if (screen::IsTypeAheadKey(code)) {

@@ -48,9 +48,9 @@ void PumpRound() {
   PumpTransmit();
 }
 
-bool InputWaiting() {
-  return pc::rt::KeyPressed() || MouseActivity();
-}
+// The mouse first (see ReadInputCode): a step of collected motion that is already due
+// must not wait behind a key test that finds the machine idle.
+bool InputWaiting() { return MouseActivity() || pc::rt::KeyPressed(); }
 
 void PumpUntilKeyOrMouse() {
   for (;;) {

@@ -21,6 +21,7 @@
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/entry_fields.h"
 #include "screen/screen.h"
 
 namespace dorv {
@@ -44,6 +45,7 @@ void ResetAllModules() {
   ResetLogEntry();
   ResetPrinterSwitch();
   ResetPrinterOutput();
+  ResetEntryFields();
   ResetWaiting();
   InstallBackgroundPumps();
 }

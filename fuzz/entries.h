@@ -32,6 +32,9 @@ void RunCommandParser(const uint8_t* data, std::size_t size);
 // on a program file of the input's contents.
 void RunConfigBlock(const uint8_t* data, std::size_t size);
 
+// Keys and mouse events into the menu bar, the pull-downs and their entry fields.
+void RunMenuKeys(const uint8_t* data, std::size_t size);
+
 // The host runner's environment table (DORV_*, COMSPEC, SHELL) -> the host settings.
 void RunHostEnvironment(const uint8_t* data, std::size_t size);
 

@@ -48,12 +48,12 @@ const std::string& DriveC() {
 
 }  // namespace
 
-void BootFuzzPc(pc::SerialLine* com1) {
+void BootFuzzPc(pc::SerialLine* com1, bool mouse) {
   FuzzPcState& s = state();
   s.clock = pc::VirtualClock{};
   pc::PcConfig config;
   config.com[0] = com1;
-  config.mouse = false;
+  config.mouse = mouse;
   config.drives['C' - 'A'] = DriveC();
   config.console = &s.console;
   pc::BootPc(&s.clock, config);

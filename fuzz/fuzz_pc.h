@@ -11,7 +11,7 @@
 
 namespace fuzz {
 
-void BootFuzzPc(pc::SerialLine* com1);
+void BootFuzzPc(pc::SerialLine* com1, bool mouse = false);
 
 // The host path of a file in the root of drive C:.
 std::string DriveCFile(const std::string& name);

@@ -1,6 +1,8 @@
 // The terminal key decoder on arbitrary input: the first byte of every chunk says how
 // long after the previous chunk it arrives, the rest are the bytes a read returned.
-// Besides the sanitizers' checks:
+// key_decoder.dict holds the sequences it starts from, mouse reports among them (both
+// forms, with coordinates of 0, past the screen and beyond any int). Besides the
+// sanitizers' checks:
 // - every mouse report has a cell position of at least 1, 1;
 // - bytes that arrive at the same moment decode the same whether they come in one read
 //   or one by one;
@@ -27,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const auto flavour = static_cast<pc::host::TerminalFlavour>(data[0] % 3);
   const bool utf8 = (data[0] & 0x80) == 0;
-  KeyDecoder whole({flavour, utf8}), split({flavour, utf8});
+  const bool esc_digit = (data[0] & 0x40) != 0;
+  KeyDecoder whole({flavour, utf8, esc_digit}), split({flavour, utf8, esc_digit});
   std::vector<InputEvent> whole_out, split_out;
   uint64_t now_us = 0;
   size_t i = 1;

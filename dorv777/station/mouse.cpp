@@ -85,10 +85,12 @@ bool MouseActivity() {
   const bool activity = std::abs(state.MotionX) > ThresholdX() ||
                         std::abs(state.MotionY) > ThresholdY() ||
                         (state.ButtonEvent >= kButtonLeft && state.ButtonEvent <= kButtonsBoth);
+  state.ReportReady = activity;
   return activity;
 }
 
 uint8_t MouseKey() {
+  state.ReportReady = false;
   if (!state.MousePresent) return screen::kKeyNone;
   switch (state.ButtonEvent) {
     case kButtonLeft:
@@ -123,7 +125,7 @@ uint8_t MouseKey() {
 }
 
 uint8_t ReadInputCode(bool upper_case) {
-  if (!pc::rt::KeyPressed()) return MouseKey();
+  if (state.ReportReady || !pc::rt::KeyPressed()) return MouseKey();
   const uint8_t code = screen::ReadKeyCode();
   return upper_case ? static_cast<uint8_t>(screen::UpCase(static_cast<char>(code))) : code;
 }

@@ -21,6 +21,7 @@ struct MouseState {
   int16_t MotionY = 0;       // mickeys, down positive
   uint16_t ButtonEvent = 0;  // of the latest check: 0 nothing, 1 left, 2 right, 3 both
   uint16_t ButtonLatch = 0;  // buttons seen during the hold now going on
+  bool ReportReady = false;  // the latest MouseActivity found something MouseKey gives
 };
 MouseState& mouse_state();
 void ResetMouse();
@@ -35,7 +36,10 @@ bool MouseActivity();
 uint8_t MouseKey();
 
 // The next code of a waiting loop: the key's KeyCode when one is waiting (letters a-z
-// upper-cased when upper_case is set), else the mouse's code.
+// upper-cased when upper_case is set), else the mouse's code. When the pumps stopped
+// for the mouse the mouse's code comes without another key test: the machine would
+// take that second test in a row for idling and sleep before a step already due (a
+// long sideways sweep paid out one threshold at a time).
 uint8_t ReadInputCode(bool upper_case);
 
 }  // namespace dorv

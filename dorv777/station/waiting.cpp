@@ -24,7 +24,7 @@ void PumpUntilInput() {
     g_hook.PumpUntilInput();
     return;
   }
-  while (!pc::rt::KeyPressed() && !MouseActivity()) {
+  while (!MouseActivity() && !pc::rt::KeyPressed()) {
   }
 }
 

@@ -98,8 +98,11 @@ void PutTypeAhead(char ch) {
   const uint16_t free = TypeAheadFree();
   if (free < kTypeAheadLowWater) ShowTypeAheadFull();
   // The character may bring a CR LF (line end or wrap) with it; refuse it unless all
-  // of that fits, so that waiting text is never overwritten.
-  if (free < kTypeAheadMaxPerChar) return;
+  // of that fits, so that waiting text is never overwritten. Room for one end-of-over
+  // TAB is kept behind the text, so that a full buffer can still end the over.
+  const uint16_t needed =
+      c == kTabChar ? kTypeAheadMaxPerChar : kTypeAheadMaxPerChar + kTypeAheadTabRoom;
+  if (free < needed) return;
 
   if (t.TaColumn == kTaLineLength) {
     if (c == ' ') {

@@ -20,6 +20,8 @@ inline constexpr uint16_t kTypeAheadSize = 3000;
 inline constexpr uint16_t kTypeAheadLowWater = 15;
 // The most positions one character can take: itself plus a CR LF of a line end or wrap.
 inline constexpr uint16_t kTypeAheadMaxPerChar = 3;
+// Kept free for the end-of-over TAB: other characters stop this much earlier.
+inline constexpr uint16_t kTypeAheadTabRoom = kTypeAheadMaxPerChar;
 // Printable characters on one line of the type-ahead window.
 inline constexpr uint8_t kTaLineLength = 77;
 

@@ -327,6 +327,71 @@ def log_pages():
     write(t, "page_starts_unprintable", b"x\n" * 22 + b"\x01 K9XYZ\n")
 
 
+def menu_keys():
+    t = "menu_keys"
+    BAUDOT, AMTOR, AUTO, EDITOR, BROWSE, MONO = 2, 3, 0, 0x08, 0x10, 0x20
+    F10 = [0x80 + 0x44]
+    ESC, ENTER, BS, DEL = [27], [13], [8], [0x80 + 0x53]
+    UP, DOWN, LEFT, RIGHT = [0x80 + 0x48], [0x80 + 0x50], [0x80 + 0x4B], [0x80 + 0x4D]
+
+    def keys(text):
+        return list(text.encode())
+
+    def click(buttons):
+        return [0, buttons, 0, 0]
+
+    def move(dx, dy):
+        return [0, 4, dx & 0xFF, dy & 0xFF]
+
+    write(t, "every_title", [BAUDOT] + F10 + keys("MSHBEFUIL") + ESC + keys("E"))
+    write(t, "every_item_of_every_menu", [AMTOR | EDITOR] + F10 + [
+        x for m in "MSHBEFUIL" for x in keys(m) + DOWN * 8 + UP * 8 + RIGHT + LEFT])
+    write(t, "walk_without_send_title", [AUTO] + F10 + RIGHT * 10 + LEFT * 10 + keys("e"))
+    write(t, "digits_past_the_items", [BAUDOT] + F10 + keys("s0899") + ESC + keys("i9"))
+    write(t, "speed_forms", [BAUDOT] + F10 + keys("s2") + keys("45") + ENTER + keys("4.55") +
+          ENTER + keys("45,5") + ENTER + keys("4a5") + ENTER + keys("045") + ENTER)
+    write(t, "speed_escaped", [BAUDOT] + F10 + keys("s2") + keys("110") + ESC + ESC)
+    write(t, "codes_refused_then_escaped", [AMTOR] + F10 + keys("u3") + DEL + keys("ab1") +
+          ENTER + keys("cdef") + BS * 6 + keys("q") + ENTER + ESC + keys("5") + keys("abc") +
+          ENTER + ESC)
+    write(t, "call_then_arq_escape", [AMTOR] + F10 + keys("u4") + DEL + keys("pa3abcdefghij") +
+          ENTER + ESC + ESC + ESC)
+    write(t, "selcal_too_long", [BAUDOT] + F10 + keys("u1") + keys("x" * 40) + ENTER)
+    write(t, "bit_inversion", [BAUDOT] + F10 + keys("m6") + DEL + keys("10201") + ENTER +
+          keys("1") + ENTER + DEL + keys("10101") + ENTER)
+    write(t, "date_time_zone", [BAUDOT] + F10 + keys("u6") + DEL + keys("02/29/1991") + ENTER +
+          DEL + keys("02291992") + ENTER + ESC + ENTER + DEL + keys("24:00:00") + ENTER + DEL +
+          keys("23:59:59") + ENTER + DEL + keys("j") + ENTER + ESC + ENTER + DEL + keys("edst") +
+          ENTER)
+    write(t, "year_out_of_reach", [BAUDOT] + F10 + keys("u6") + DEL + keys("01012150") + ENTER +
+          ENTER + ENTER)
+    write(t, "save_set_up_keys", [BAUDOT] + F10 + keys("u7") + [0x80 + 0x3C] + LEFT + RIGHT +
+          keys("x") + ESC + keys("7n"))
+    write(t, "filenames_full", [BAUDOT | BROWSE] + F10 + keys("b2") + keys("z" * 80) + ENTER +
+          F10 + keys("e1") + DEL + keys("y" * 80) + ESC)
+    write(t, "shortcuts_everywhere", [AMTOR | EDITOR] + F10 + [
+        x for m in "MSHBEFUIL" for x in keys(m) + [0x80 + s for s in
+        (0x26, 0x53, 0x2E, 0x31, 0x19, 0x23, 0x20, 0x12, 0x10, 0x2D, 0x71, 0x49, 0x4F, 0x70)]
+        + ESC])
+    write(t, "kill_keys", [BAUDOT] + F10 + [11, 0x80 + 0x25] + keys("s") + [11] + keys("2") +
+          [11] + ENTER)
+    write(t, "monochrome", [BAUDOT | MONO] + F10 + keys("HIL") + ESC)
+    write(t, "mouse_clicks", [BAUDOT] + click(1) + click(3) + click(0) + move(100, 0) +
+          move(120, 0) + click(1) + click(0) + move(0, 30) + move(0, -30) + click(2) + click(0))
+    write(t, "mouse_huge_motion", [BAUDOT] + F10 + move(127, 127) * 40 + move(-128, -128) * 80 +
+          click(4) + click(0) + click(3) + click(1) + click(0))
+    write(t, "every_key_in_a_field", [BAUDOT] + F10 + keys("u1") +
+          list(range(1, 256)) + ENTER)
+    write(t, "every_key_on_the_bar", [BAUDOT] + F10 +
+          [b for b in range(1, 256) if b not in (13, 27) and chr(b).upper() not in "MSHBEFUIL"])
+    seed = 12345
+    burst = []
+    for _ in range(1000):
+        seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+        burst.append(1 + (seed >> 16) % 255)
+    write(t, "burst_of_1000", [BAUDOT | EDITOR] + F10 + burst)
+
+
 if __name__ == "__main__":
     setup_file()
     host_env()
@@ -339,3 +404,4 @@ if __name__ == "__main__":
     command_parser()
     config_block()
     log_pages()
+    menu_keys()

@@ -397,7 +397,7 @@ void KeyDecoder::Ground(uint8_t b, std::vector<InputEvent>& out) {
     StartSequence(State::kString);
     return;
   }
-  if (prefix_escs_ > 0 && b >= '0' && b <= '9') {
+  if (options_.esc_digit_function_keys && prefix_escs_ > 0 && b >= '0' && b <= '9') {
     // Esc, digit: the function key of that number (0 is F10).
     const int extra_escs = prefix_escs_ - 1;
     prefix_escs_ = 0;

@@ -32,10 +32,12 @@
 // terminals and desktops swallow:
 //   Esc, then F1-F12 or a cursor key          Alt with that key   (Esc F1 = Alt-F1)
 //   Esc, Esc, then F1-F12 or a cursor key     Ctrl with that key  (Esc Esc F1 = Ctrl-F1)
-//   Esc, then a digit 1-9 or 0                F1-F9 or F10
+//   Esc, then a digit 1-9 or 0                F1-F9 or F10 (only with
+//                                             esc_digit_function_keys)
 // each within kPrefixWindowUs of the Esc before. Any other key after an Esc, or the end
 // of the window, gives the Esc key itself (so a plain Esc reaches the program after the
-// window).
+// window). The Esc-digit form is for a terminal whose description has no function keys:
+// elsewhere Esc (leaving a menu) then a quick "2" must stay two keys, not F2.
 #pragma once
 
 #include <array>
@@ -66,7 +68,8 @@ TerminalFlavour FlavourFromTerm(std::string_view term);
 
 struct KeyDecoderOptions {
   TerminalFlavour flavour = TerminalFlavour::kXterm;
-  bool utf8 = true;  // the terminal sends UTF-8; otherwise Latin-1
+  bool utf8 = true;                      // the terminal sends UTF-8; otherwise Latin-1
+  bool esc_digit_function_keys = false;  // Esc then a digit stands for F1-F10
 };
 
 class KeyDecoder {
@@ -81,6 +84,8 @@ class KeyDecoder {
   static constexpr uint64_t kPasteGapUs = 500'000;
 
   explicit KeyDecoder(KeyDecoderOptions options = {}) : options_(options) {}
+  // Once the terminal's description is read: whether it lacks function keys.
+  void SetEscDigitFunctionKeys(bool on) { options_.esc_digit_function_keys = on; }
 
   // Bytes from the terminal that arrived at now_us; events are appended to out.
   void Feed(std::string_view bytes, uint64_t now_us, std::vector<InputEvent>& out);

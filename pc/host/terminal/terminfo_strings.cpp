@@ -103,6 +103,7 @@ bool LoadTermCaps(const char* term, int fd, TermCaps& caps) {
   caps.setab = Str("setab");
   caps.op = Str("op");
   caps.sgr = Str("sgr");
+  caps.kf1 = Str("kf1");
   del_curterm(cur_term);
   return true;
 }

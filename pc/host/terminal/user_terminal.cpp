@@ -161,6 +161,7 @@ void Terminal::StartScreen() {
   }
   screen_up_ = true;
   screen_used_ = true;
+  decoder_.SetEscDigitFunctionKeys(caps.kf1.empty());
   if (stdin_tty_) SetRawInput();
   struct termios out {};
   const bool onlcr = ::tcgetattr(STDOUT_FILENO, &out) != 0 ||

@@ -10,6 +10,8 @@
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/menu_state.h"
+#include "dorv777/station/log_entry.h"
+#include "dorv777/station/printer_switch.h"
 #include "dorv777/station/settings.h"
 #include "pc/rt/console.h"
 #include "tests/dorv777/program_under_test.h"
@@ -89,6 +91,22 @@ TEST_F(StatusLineTest, TypeAheadFieldFollowsTheLinkStateAndClearsStatusDirty) {
   dorv::link().Receiving = true;
   dorv::ShowTypeAheadField();
   EXPECT_EQ(Field(2, 7), "TB" + kArrow + "Hold");
+}
+
+TEST_F(StatusLineTest, LogAndPrinterFieldsFollowTheirSwitches) {
+  struct Case {
+    bool log_open, printer_on;
+    const char *log, *printer;
+  };
+  for (const Case c : {Case{true, false, "Log", "---"}, Case{false, true, "---", "Ptr"},
+                       Case{true, true, "Log", "Ptr"}, Case{false, false, "---", "---"}}) {
+    dorv::log_entry_state().LogEntry = c.log_open ? "an entry" : "";
+    dorv::PrinterOn() = c.printer_on;
+    dorv::ShowLogField();
+    dorv::ShowPrinterField();
+    EXPECT_EQ(Field(22, 3), c.log);
+    EXPECT_EQ(Field(28, 3), c.printer);
+  }
 }
 
 TEST_F(StatusLineTest, ModeFieldShowsEachModeAndNothingForAnUnknownOne) {

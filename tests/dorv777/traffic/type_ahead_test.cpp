@@ -286,7 +286,8 @@ TEST_F(TypeAheadTest, BackspaceThatBringsFreeBackTo15ClearsTheWarning) {
 }
 
 // Near full, a character that brings a wrap (CR LF and itself, three positions) is taken
-// only when all three fit; the text already waiting is never overwritten.
+// only when all three fit besides the room kept for the end-of-over TAB; the text
+// already waiting is never overwritten.
 struct NearFullCase {
   const char* name;
   std::size_t first_line;  // characters typed before the first Enter
@@ -322,9 +323,29 @@ TEST_P(NearFullTest, NeverOverwritesWaitingText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Room, NearFullTest,
-                         ::testing::Values(NearFullCase{"ThreeFree", 72, 3, true},
-                                           NearFullCase{"TwoFree", 73, 2, false}),
+                         ::testing::Values(NearFullCase{"SixFree", 69, 6, true},
+                                           NearFullCase{"FiveFree", 70, 5, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A buffer filled to the last position typing can take still ends the over on F2: the
+// TAB goes in behind the text, and once the text is sent the transmitter drops.
+TEST_F(TypeAheadTest, FullBufferStillTakesTheEndOfOver) {
+  Settings().WordMode = false;
+  pc_.line().SetCts(false);
+  dorv::TogglePtt();
+  ASSERT_FALSE(link().Receiving);
+  for (int i = 0; i < 3000; ++i) Type(type_ahead().TaColumn == 70 ? "\r" : "A");
+  const std::string before = Waiting();
+  Type("B");
+  ASSERT_EQ(Waiting(), before) << "the buffer is full for typing";
+  dorv::TogglePtt();
+  EXPECT_EQ(Waiting(), before + "\t");
+  EXPECT_TRUE(link().Receiving);
+  pc_.line().SetCts(true);
+  Pump(3100);
+  EXPECT_EQ(pc_.line().SentBytes(), before + "\t");
+  EXPECT_FALSE(link().TxEnabled) << "the over has ended";
+}
 
 TEST_F(TypeAheadTest, EmptyTypeAheadStartsAfresh) {
   Type("SOME TEXT");

@@ -302,7 +302,14 @@ TEST_F(EscPrefix, EscEscThenFunctionKeyIsCtrl) {
   EXPECT_EQ(Codes(), (std::vector<int>{207, 231}));
 }
 
-TEST_F(EscPrefix, EscThenDigitIsFunctionKey) {
+TEST_F(EscPrefix, EscThenDigitIsFunctionKeyOnlyWithoutFunctionKeys) {
+  // A terminal with function keys: Esc (leaving a pull-down) then "2" is two keys and
+  // never F2, which would key the transmitter.
+  Type("\x1b");
+  Type("2");
+  EXPECT_EQ(Codes(), (std::vector<int>{27, '2'}));
+  out_.clear();
+  decoder_.SetEscDigitFunctionKeys(true);
   Type("\x1b");
   Type("1");
   Type("\x1b");
@@ -362,6 +369,21 @@ TEST(KeyDecoderMouse, SgrReportsTrackButtonsAndPosition) {
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(out[i].kind, InputEvent::Kind::kMouse);
     EXPECT_EQ(out[i].mouse, expected[i]) << i;
+  }
+}
+
+TEST(KeyDecoderMouse, ReportsPastTheScreenPassAndMalformedOnesLeaveNoKeys) {
+  // A terminal larger than 80 x 25 reports cells beyond it: still the mouse.
+  const auto far = DecodeAll("\x1b[<0;300;200M\x1b[<0;300;200m");
+  ASSERT_EQ(far.size(), 2u);
+  EXPECT_EQ(far[0].mouse, (MouseReport{1, 300, 200}));
+  EXPECT_EQ(far[1].mouse, (MouseReport{0, 300, 200}));
+  // Cell 0, a missing or huge coordinate, a wheel: nothing, and no byte as a key.
+  for (const char* bad : {"\x1b[<0;0;5M", "\x1b[<0;5M", "\x1b[<M", "\x1b[<0;5;99999999999M",
+                          "\x1b[<64;5;5M", "\x1b[<0;5;5;7;8;9;10;11;12;13M"}) {
+    for (const InputEvent& e : DecodeAll(bad)) {
+      EXPECT_NE(e.kind, InputEvent::Kind::kKey) << bad;
+    }
   }
 }
 
