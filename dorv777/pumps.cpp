@@ -50,7 +50,9 @@ void PumpRound() {
 
 // The mouse first (see ReadInputCode): a step of collected motion that is already due
 // must not wait behind a key test that finds the machine idle.
-bool InputWaiting() { return MouseActivity() || pc::rt::KeyPressed(); }
+bool InputWaiting() {
+  return MouseActivity() || pc::rt::KeyPressed();
+}
 
 void PumpUntilKeyOrMouse() {
   for (;;) {
