@@ -15,7 +15,9 @@
 #include "dorv777/station/contact.h"
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
+#include "dorv777/traffic/browse.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/child_program.h"
 #include "dorv777/ui/direct_command.h"
 #include "dorv777/ui/exit_confirm.h"
 #include "screen/screen.h"
@@ -71,6 +73,12 @@ void SendAmtorDelay() {
   SendTonoString(kAmtorDelay);
 }
 
+// The browse keys all go to BrowseKey, which decides by browse mode.
+template <uint8_t kKey>
+void Browse() {
+  BrowseKey(kKey);
+}
+
 struct Command {
   uint8_t key;
   ModeSet modes;
@@ -87,8 +95,21 @@ constexpr Command kCommands[] = {
     {screen::kKeyCtrlK, kAnyMode, KillTransmitter},
     {screen::kKeyAltK, kAnyMode, KillTransmitter},
     {screen::kKeyCtrlT, kAnyMode, EnterTonoCommand},
+    {screen::kKeyEsc, kAnyMode, Browse<screen::kKeyEsc>},
+    {screen::kKeyUp, kAnyMode, Browse<screen::kKeyUp>},
+    {screen::kKeyPgUp, kAnyMode, Browse<screen::kKeyPgUp>},
+    {screen::kKeyLeft, kAnyMode, Browse<screen::kKeyLeft>},
+    {screen::kKeyRight, kAnyMode, Browse<screen::kKeyRight>},
+    {screen::kKeyEnd, kAnyMode, Browse<screen::kKeyEnd>},
+    {screen::kKeyDown, kAnyMode, Browse<screen::kKeyDown>},
+    {screen::kKeyPgDn, kAnyMode, Browse<screen::kKeyPgDn>},
+    {screen::kKeyIns, kAnyMode, Browse<screen::kKeyIns>},
+    {screen::kKeyCtrlLeft, kAnyMode, Browse<screen::kKeyCtrlLeft>},
+    {screen::kKeyCtrlRight, kAnyMode, Browse<screen::kKeyCtrlRight>},
     {screen::kKeyAltQ, kAnyMode, ConfirmExitAndCloseContact},
     {screen::kKeyAltX, kAnyMode, ConfirmExitAndCloseContact},
+    {screen::kKeyAltE, kAnyMode, RunEditor},
+    {screen::kKeyAltD, kAnyMode, DosShell},
     {screen::kKeyAltW, Only(kAmtor), EndTransmission},
     {screen::kKeyAltA, kAmtorModes, nullptr},
     {screen::kKeyAltS, kAmtorModes, nullptr},

@@ -9,6 +9,7 @@
 #include "dorv777/station/waiting.h"
 #include "dorv777/status/status_line.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/help.h"
 #include "dorv777/ui/menus.h"
 #include "pc/rt/console.h"
 #include "screen/key_codes.h"
@@ -42,7 +43,7 @@ void RunMainLoop() {
     if (code == screen::kKeyF10) {
       if (RunMenuBar()) DispatchMenuChoice(code);
     } else if (code == screen::kKeyAltH) {
-      // The help pages come here; they may replace the code.
+      ShowHelp(code);
     } else if (screen::IsTypeAheadKey(code)) {
       PutTypeAhead(static_cast<char>(code));
     }

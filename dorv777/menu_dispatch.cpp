@@ -15,9 +15,12 @@
 #include "dorv777/station/menu_state.h"
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
+#include "dorv777/traffic/browse.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/ui/entry_fields.h"
+#include "dorv777/ui/help.h"
 #include "dorv777/ui/menu_texts.h"
+#include "dorv777/ui/save_received_text.h"
 #include "pc/rt/console.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
@@ -120,6 +123,13 @@ void SaveSetUp(uint8_t&) {
   if (entry_fields().SaveSetUpConfirmed) SaveSetup();
 }
 
+void BrowseOnOrOff(uint8_t&) {
+  BrowseKey(BrowseActive() ? screen::kKeyEnd : screen::kKeyPgUp);
+}
+void SaveBufferOrBlock(uint8_t&) {
+  SaveReceivedText();
+}
+
 void Reinitialise(uint8_t&) {
   InitialiseTono();
 }
@@ -171,8 +181,8 @@ constexpr MenuChoice kMenuChoices[] = {
     {kShiftMenu, 4, SelectShift},
     {kShiftMenu, 5, SelectShift},
     {kShiftMenu, 6, SwapTones},
-    {kBufferMenu, 1, nullptr},  // browse on (PgUp) or off (End): comes with browse mode
-    {kBufferMenu, 2, nullptr},  // save the ring or the block: comes with browse and save
+    {kBufferMenu, 1, BrowseOnOrOff},
+    {kBufferMenu, 2, SaveBufferOrBlock},  // after the file name
     {kBufferMenu, 3, ClearRx},
     {kBufferMenu, 4, Becomes<screen::kKeyAltF9>},
     {kSendMenu, 1, nullptr},             // send a disk file: comes with the message buffers
@@ -199,7 +209,7 @@ constexpr MenuChoice kMenuChoices[] = {
     {kSetUpMenu, 6, DateAndTimeSet},
     {kSetUpMenu, 7, SaveSetUp},
     {kMiscMenu, 1, Becomes<screen::kKeyAltP>},
-    {kMiscMenu, 2, nullptr},  // help: comes with the help pages, may replace the code
+    {kMiscMenu, 2, ShowHelp},  // may replace the code by the key chosen there
     {kMiscMenu, 3, Reinitialise},
     {kMiscMenu, 4, ResetDirs},
     {kMiscMenu, 5, Becomes<screen::kKeyAltD>},

@@ -14,6 +14,7 @@
 #include "dorv777/station/mouse.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/traffic/receive_window.h"
+#include "dorv777/ui/child_program.h"
 #include "pc/rt/console.h"
 #include "pc/rt/dosunit.h"
 #include "pc/rt/exit.h"
@@ -46,7 +47,7 @@ int DorvMain() {
   // The start and data directories and the default file names.
   FindStartAndDataDirs();
   ResetDirectories();
-  // The external editor is looked for here once it can be started.
+  FindEditor();
   // The mouse, then the station settings from the set-up file.
   InitMouse();
   LoadSetup();

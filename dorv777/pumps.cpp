@@ -80,8 +80,7 @@ void PumpWhileSecondsPass(uint8_t seconds) {
   uint16_t s0 = second;
   uint16_t h0 = CappedPhase(hundredths);
   while (seconds > 0) {
-    // Browse mode, when it comes, also holds the clock and the receive pump here.
-    if (!LogViewerActive()) {
+    if (!BrowseActive() && !LogViewerActive()) {
       ShowClock(false);
       ShowReceivedChar();
     }

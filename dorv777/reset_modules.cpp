@@ -19,8 +19,10 @@
 #include "dorv777/station/utc_clock.h"
 #include "dorv777/station/waiting.h"
 #include "dorv777/status/status_line.h"
+#include "dorv777/traffic/browse.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
+#include "dorv777/ui/child_program.h"
 #include "dorv777/ui/entry_fields.h"
 #include "screen/screen.h"
 
@@ -40,6 +42,8 @@ void ResetAllModules() {
   ResetTonoCommands();
   ResetTonoInit();
   ResetReceiveWindow();
+  ResetBrowse();
+  ResetEditor();
   ResetTypeAhead();
   ResetContact();
   ResetLogEntry();

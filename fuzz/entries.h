@@ -25,6 +25,10 @@ void RunCallCapture(const uint8_t* data, std::size_t size);
 // search, also on a file that shrinks while it is open.
 void RunLogPages(const uint8_t* data, std::size_t size);
 
+// Browse mode: any ring of received text walked with any browse keys while text
+// arrives, and the range a save would write.
+void RunBrowse(const uint8_t* data, std::size_t size);
+
 // The unit stand-in's reading of what the PC sends, with the gaps between bytes.
 void RunCommandParser(const uint8_t* data, std::size_t size);
 

@@ -6,11 +6,14 @@
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/printer_switch.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/status/status_line.h"
+#include "dorv777/traffic/browse.h"
 #include "dorv777/traffic/receive_window.h"
 #include "dorv777/traffic/type_ahead.h"
 #include "pc/rt/console.h"
+#include "screen/key_codes.h"
 #include "screen/screen.h"
 
 namespace dorv {
@@ -113,6 +116,9 @@ void EndTransmission() {
 }
 
 void ClearRxBuffer() {
+  // Browse mode starts again from the cleared window, without its marks.
+  const bool browsing = BrowseActive();
+  if (browsing) LeaveBrowse();
   serial_port().OwnTextMark = 0;
   SetRts(false);
   SetRxInterrupt(false);
@@ -127,9 +133,8 @@ void ClearRxBuffer() {
   screen::PopCursor();
   receive_window().RxCursorX = 1;
   receive_window().RxCursorY = kRxWindowLines;
-  // Browse mode's block marks and saved screen area are refreshed here once it exists.
-
   ResetRxRing();
+  if (browsing) BrowseKey(screen::kKeyPgUp);
 }
 
 }  // namespace dorv

@@ -27,6 +27,16 @@ pc::rt::PString<255> WithoutTrailingBackslash(const pc::rt::PString<255>& dir) {
   return path;
 }
 
+bool IsDosPathName(std::string_view name) {
+  constexpr std::string_view kRefused = "\"*+,;<=>?[]|";
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (kRefused.find(c) != std::string_view::npos) return false;
+    if (c == ':' && i != 1) return false;
+  }
+  return true;
+}
+
 void FindStartAndDataDirs() {
   DirectoryState& st = directory_state();
   const std::string current = pc::rt::GetDir(0);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "pc/rt/files.h"
 #include "pc/rt/pstring.h"
@@ -50,6 +51,11 @@ void FindStartAndDataDirs();
 // SaveFileName := DataDir + "ZUDORER.IZI", SendFileName := DataDir, and DataDir
 // (without its final backslash) becomes the current directory.
 void ResetDirectories();
+
+// Whether DOS would take name as a file's path: none of " * + , ; < = > ? [ ] | and no
+// colon but the one after a drive letter. Our DOS takes any name; a name the user types
+// is held to what DOS allows, so a file never gets a name that DOS could not open.
+bool IsDosPathName(std::string_view name);
 
 // A path without its final backslash ("C:\DORV\" -> "C:\DORV", "C:\" -> "C:").
 pc::rt::PString<255> WithoutTrailingBackslash(const pc::rt::PString<255>& dir);

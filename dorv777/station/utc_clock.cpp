@@ -1,6 +1,7 @@
 #include "dorv777/station/utc_clock.h"
 
 #include "dorv777/station/config_block_data.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/station/text.h"
 #include "pc/rt/console.h"
@@ -122,7 +123,8 @@ void PutTwoDigits(uint16_t number, char* text) {
 }  // namespace
 
 void ShowClock(bool force) {
-  // Browse mode, when it comes, holds the clock here.
+  // Browse mode holds the clock: its indicator stands where the clock is shown.
+  if (BrowseActive()) return;
   UtcClockState& st = utc_clock_state();
   uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
   pc::rt::GetTime(hour, minute, second, hundredths);

@@ -5,6 +5,7 @@
 #include "dorv777/station/config_block_data.h"
 #include "dorv777/station/contact.h"
 #include "dorv777/station/menu_state.h"
+#include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/status/status_line.h"
 #include "pc/rt/console.h"
@@ -66,9 +67,8 @@ char RingChar(uint16_t index) {
 }
 
 void ShowReceivedChar() {
-  // Browse mode will hold the pump here while it is on; received text then waits in
-  // the ring.
-  if (!RxAvailable()) return;
+  // Browse mode holds the pump; received text waits in the ring meanwhile.
+  if (BrowseActive() || !RxAvailable()) return;
   ReceiveWindowState& w = g_receive_window;
   screen::PushCursor(screen::CursorCode::kHidden);
   screen::PushWindow(kRxWindowLeft, kRxWindowTop, kRxWindowRight, kRxWindowBottom);

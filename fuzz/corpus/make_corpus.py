@@ -392,6 +392,56 @@ def menu_keys():
     write(t, "burst_of_1000", [BAUDOT | EDITOR] + F10 + burst)
 
 
+# Browse keys as the browse entry reads them (value modulo 13).
+UP, DOWN, LEFT, RIGHT, PGUP, PGDN, END, INS, ESC, CLEFT, CRIGHT, ARRIVE, RANGE = range(13)
+
+
+def arrive(n):
+    return ARRIVE + 13 * n
+
+
+def browse_input(head, unshown, wrapped, text, keys):
+    return (struct.pack("<HH", head, unshown) + bytes([1 if wrapped else 0]) + text + b"\0" +
+            bytes(keys))
+
+
+def lines(count, width=8):
+    return b"".join((b"LINE %03d" % i).ljust(width, b".")[:width] + b"\n" for i in range(count))
+
+
+def browse():
+    write("browse", "page_back_and_end", browse_input(400, 0, False, lines(40),
+                                                      [PGUP, PGUP, PGUP, UP, DOWN, PGDN, END]))
+    write("browse", "empty_ring", browse_input(0, 0, False, b"", [PGUP, UP, PGUP, INS, RANGE, END]))
+    write("browse", "no_line_feed_anywhere",
+          browse_input(5000, 0, True, b"A" * 33000, [PGUP, PGUP, UP, INS, CRIGHT, INS, RANGE]))
+    write("browse", "lines_longer_than_a_row",
+          browse_input(9000, 0, True, (b"B" * 200 + b"\n") * 50,
+                       [PGUP, CRIGHT, INS, PGUP, DOWN, INS, RANGE, PGDN, PGDN, END]))
+    write("browse", "own_text_bits",
+          browse_input(300, 0, False, bytes(c | 0x80 for c in lines(20)),
+                       [PGUP, UP, INS, UP, INS, RANGE, ESC, END]))
+    write("browse", "marks_bottom_first",
+          browse_input(700, 0, False, lines(30),
+                       [PGUP, RIGHT, RIGHT, INS, UP, UP, UP, INS, RANGE, DOWN, ESC, RANGE]))
+    write("browse", "same_character_twice",
+          browse_input(100, 0, False, b"ABC\nDEF", [PGUP, RIGHT, INS, INS, RANGE, ESC, ESC]))
+    write("browse", "mark_on_empty_line",
+          browse_input(100, 0, False, b"ONE\n\n\nTWO\n", [PGUP, UP, UP, INS, DOWN, DOWN, INS,
+                                                           RANGE, PGUP, PGDN, RANGE]))
+    write("browse", "a_ring_of_text_while_browsing",
+          browse_input(2000, 0, True, lines(300),
+                       [PGUP, UP, INS] + [arrive(18)] * 250 + [PGUP, PGUP, PGDN, RANGE, END]))
+    write("browse", "much_not_yet_shown",
+          browse_input(30000, 29000, True, lines(3000), [PGUP] * 10 + [RANGE, END]))
+    write("browse", "head_at_the_ring_end",
+          browse_input(32767, 1, True, lines(4000), [PGUP, CLEFT, UP, INS, PGDN, DOWN, INS, RANGE]))
+    write("browse", "keys_while_off", browse_input(50, 0, False, lines(5),
+                                                   [UP, DOWN, END, INS, ESC, PGDN, RANGE]))
+    write("browse", "control_bytes_in_text",
+          browse_input(600, 3, False, bytes(range(1, 256)) * 2, [PGUP, PGUP, INS, PGDN, INS, RANGE]))
+
+
 if __name__ == "__main__":
     setup_file()
     host_env()
@@ -405,3 +455,4 @@ if __name__ == "__main__":
     config_block()
     log_pages()
     menu_keys()
+    browse()

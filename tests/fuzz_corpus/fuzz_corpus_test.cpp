@@ -33,6 +33,7 @@ const Target kTargets[] = {
     {"config_block", fuzz::RunConfigBlock},      // DORV777.EXE into CONFIGDO
     {"log_pages", fuzz::RunLogPages},            // DORV.LOG into the log viewer
     {"menu_keys", fuzz::RunMenuKeys},            // keys and mouse events into the menus
+    {"browse", fuzz::RunBrowse},                 // received text walked in browse mode
     {"host_env", fuzz::RunHostEnvironment},      // the environment into the host settings
     {"dos_names", fuzz::RunDosNames},            // DOS names into host paths
     {"renderer", fuzz::RunRenderer},             // terminal sizes and descriptions

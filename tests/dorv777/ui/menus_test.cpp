@@ -396,13 +396,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "\x18",
                    0},
-        ChoiceCase{"SaveBufferComesLater",
+        // Nothing received: the save writes no file, and beeps at nothing.
+        ChoiceCase{"SaveBufferOfAnEmptyRing",
                    dorv::kBaudot,
                    '1',
                    {key::Char('b'), key::Char('2'), key::kEnter},
                    "",
                    "",
-                   1},
+                   0},
         ChoiceCase{"CqComesLater", dorv::kBaudot, '1', {key::Char('e'), key::Char('2')}, "", "", 1},
         ChoiceCase{"RyTestOutsideAmtor",
                    dorv::kBaudot,
@@ -455,13 +456,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "\x1bHGXYZ",
                    0},
-        ChoiceCase{"HelpComesLater",
+        ChoiceCase{"HelpOpensAndEscClosesIt",
                    dorv::kBaudot,
                    '1',
-                   {key::Char('i'), key::Char('2')},
+                   {key::Char('i'), key::Char('2'), key::kEsc},
                    "",
                    "",
-                   1}),
+                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MenusTest, StationCallThenEscapeFromItsArqCodeKeepsBoth) {
