@@ -22,11 +22,28 @@ failures=0
 # A tmux server of its own: other tests and the user's sessions come and go beside it.
 tmux() { command tmux -L "$session" "$@"; }
 trap 'tmux kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# A session that stays for the whole run: killing a case's session then never ends the
+# server while the next case's session is being made on it.
+tmux new-session -d -s "${session}_keep" "sleep 100000"
 
 wait_for() {  # file, pattern: waits up to 10 s for the pattern in the file
   i=0
   while [ $i -lt 100 ]; do
     if grep -q "$2" "$1" 2>/dev/null; then return 0; fi
+    sleep 0.1
+    i=$((i + 1))
+  done
+  return 1
+}
+
+# A fresh pane with a shell, once its prompt shows: keys sent before the shell has set
+# up its terminal may be lost.
+new_shell() {
+  tmux kill-session -t "$session" 2>/dev/null
+  tmux new-session -d -s "$session" -x 80 -y 25 "sh"
+  i=0
+  while [ $i -lt 100 ]; do
+    if tmux capture-pane -p -t "$session" | grep -q '[$#] *$'; then return 0; fi
     sleep 0.1
     i=$((i + 1))
   done
@@ -48,8 +65,7 @@ run_case() {
   how=$1 expected=$2
   failures_before=$failures
   rm -f "$work"/*
-  tmux kill-session -t "$session" 2>/dev/null
-  tmux new-session -d -s "$session" -x 80 -y 25 "sh"
+  new_shell
   printf 'stty -a > %s/child\nexit 3\n' "$work" > "$work/child.sh"
   tmux send-keys -t "$session" "stty -a > $work/before; echo ready" Enter
   wait_for "$work/before" "speed" || { echo "FAIL $how: no shell"; failures=$((failures + 1)); return; }
@@ -171,8 +187,7 @@ run_case stalled 143
 # A terminal that cannot place the cursor: one line on standard error, a non-zero end,
 # the terminal untouched.
 rm -f "$work"/*
-tmux kill-session -t "$session" 2>/dev/null
-tmux new-session -d -s "$session" -x 80 -y 25 "sh"
+new_shell
 tmux send-keys -t "$session" "stty -a > $work/before; TERM=dumb $demo 2> $work/err; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
 if wait_for "$work/after" "speed"; then
   if grep -q "status 1" "$work/status" && grep -q "cannot place the cursor" "$work/err" &&
