@@ -21,23 +21,23 @@ void CloseQuietly(FileVariable& file) {
   pc::rt::IOResult();
 }
 
-void WriteLastLine(int exit_code) {
-  pc::rt::WriteStdout("\r\n");
+}  // namespace
+
+std::string LastLine(int exit_code) {
+  std::string line = "\r\n";
   if (exit_code == 0) {
-    pc::rt::WriteStdout("<<< End of DORV-777 >>>");
+    line += "<<< End of DORV-777 >>>";
   } else {
-    pc::rt::WriteStdout(std::string_view(&kBel, 1));
-    pc::rt::WriteStdout("*** ERROR: DORV-777 Aborted ");
+    line += kBel;
+    line += "*** ERROR: DORV-777 Aborted ";
     if (exit_code == ExitAborted) {
-      pc::rt::WriteStdout("- COM");
-      pc::rt::WriteStdout(DecimalText(ConfigBlock.Settings.TonoPort).view());
-      pc::rt::WriteStdout(" hardware not detected");
+      line += "- COM";
+      line += DecimalText(ConfigBlock.Settings.TonoPort).view();
+      line += " hardware not detected";
     }
   }
-  pc::rt::WriteStdout("\r\n");
+  return line + "\r\n";
 }
-
-}  // namespace
 
 ExitHandlerState& exit_handler_state() {
   static ExitHandlerState state;
@@ -64,7 +64,7 @@ void ExitHandler() {
   screen::RestoreScreen();
   CloseQuietly(setup_state().SetupFile);
   CloseQuietly(TransferFile());
-  WriteLastLine(pc::rt::ExitCode());
+  pc::rt::WriteStdout(LastLine(pc::rt::ExitCode()));
   pc::rt::ExitProc() = exit_handler_state().PreviousExitProc;
 }
 

@@ -6,6 +6,8 @@
 // (of a run-time error) follows.
 #pragma once
 
+#include <string>
+
 #include "pc/rt/exit.h"
 
 namespace dorv {
@@ -23,5 +25,7 @@ void ResetExitHandler();
 // Keeps the exit procedure now in force and puts ExitHandler in its place.
 void InstallExitHandler();
 void ExitHandler();
+// The last line for an exit code, with the line ends around it.
+std::string LastLine(int exit_code);
 
 }  // namespace dorv

@@ -28,7 +28,7 @@ volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 constexpr const char* kHelp =
-    "usage: tono-sim [--seed N] [--quiet] [--help]\n"
+    "usage: tono-sim [--seed N] [--quiet] [--help] [--version]\n"
     "\n"
     "Runs the DORV-777 stand-in for the TONO Theta-777 on a pseudo-terminal and prints\n"
     "the terminal's path, e.g. /dev/pts/5. Point the program at it with\n"
@@ -38,6 +38,7 @@ constexpr const char* kHelp =
     "             band\n"
     "  --quiet    no band: only what the unit answers and echoes\n"
     "  --help     this text\n"
+    "  --version  the version of DORV-777 it comes with\n"
     "\n"
     "DORV_SIM_FIRST_CALL_S=N in the environment has the band's first station call CQ\n"
     "N seconds after the start (by default 40 to 120 seconds, as the seed chooses).\n"
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fputs("tono-sim (DORV-777) " DORV_VERSION "\n", stdout);
       return 0;
     }
     if (arg == "--quiet") {

@@ -8,6 +8,7 @@
 #include "dorv777/station/message_line.h"
 #include "dorv777/station/text.h"
 #include "dorv777/station/waiting.h"
+#include "pc/dos/dos.h"
 #include "screen/screen.h"
 
 namespace dorv {
@@ -34,6 +35,25 @@ void DecodeString(const uint8_t* field, pc::rt::PString<N>& out) {
   }
   std::memcpy(out.chars, field + 1, N);
   out.length = length;
+}
+
+// A new station's UTC offset: the host's at the start, which the environment's TZ gives
+// in the POSIX form ("CET-1", "UTC5": hours to add to local time for UTC), when it is
+// one the settings can hold; otherwise the default.
+int16_t UtcOffsetFromTz(std::string_view tz, int16_t fallback) {
+  size_t i = 0;
+  while (i < tz.size() && ((tz[i] >= 'A' && tz[i] <= 'Z') || (tz[i] >= 'a' && tz[i] <= 'z'))) ++i;
+  if (i == 0) return fallback;
+  const bool west_negative = i < tz.size() && tz[i] == '-';
+  if (i < tz.size() && (tz[i] == '-' || tz[i] == '+')) ++i;
+  if (i == tz.size() || tz[i] < '0' || tz[i] > '9') return fallback;
+  int hours = 0;
+  for (; i < tz.size() && tz[i] >= '0' && tz[i] <= '9' && hours < 100; ++i) {
+    hours = hours * 10 + (tz[i] - '0');
+  }
+  if (west_negative) hours = -hours;
+  return hours >= kMinUtcOffset && hours <= kMaxUtcOffset ? static_cast<int16_t>(hours)
+                                                          : fallback;
 }
 
 bool DecodeSwitch(uint8_t byte, bool default_value) {
@@ -103,7 +123,11 @@ void LoadSetup() {
   pc::rt::FileMode() = kFileModeReadOnly;  // reading needs no write access
   st.SetupFile.Reset(kSetupRecordSize);
   pc::rt::FileMode() = file_mode;
-  if (pc::rt::IOResult() != 0) return;  // no set-up file: the defaults stay, no message
+  if (pc::rt::IOResult() != 0) {
+    // No set-up file: the defaults stay, no message; the UTC offset is the host's.
+    st.Settings.UtcOffset = UtcOffsetFromTz(pc::dos::GetEnvironment("TZ"), st.Settings.UtcOffset);
+    return;
+  }
 
   uint8_t record[kSetupRecordSize] = {};
   st.SetupFile.Read(record);

@@ -10,6 +10,9 @@
 // (UtcOffset outside -12..+11, ToneDigit outside "1".."6", a switch byte other than 0
 // or 1, TonoMode above 6) is replaced by that field's default.
 //
+// Without a set-up file the UTC offset starts from the host's: the environment's TZ
+// (the host sets it to its offset now, "UTC-1"), when it is in -12..+11.
+//
 // Also here: the four short warnings for a setting that a command needs
 // (WarnIf...NotSet, true when shown).
 #pragma once

@@ -3,8 +3,8 @@
 locked.
 
 DORV777 runs on a pty named through a link (as /dev/serial/by-id/... names a port):
-- a second DORV777 on the same link is refused, naming the first and its process id, and
-  ends with code 255 when it comes to open the port; the first keeps its exclusive flag
+- a second DORV777 on the same link is refused before it takes the screen, naming the
+  first and its process id, and ends with code 255; the first keeps its exclusive flag
   and its lock file;
 - after the first is killed by SIGSEGV, a new start on the same device is not refused;
 - with that one running, the device goes away (the pty closed, the link removed) and
@@ -45,15 +45,12 @@ def test(build_dir):
                   f"lock file {e2e.lock_file(link)} does not hold {first_pid}")
 
         second.start()
-        # The refusal is said at once; the program ends when it comes to open the port.
-        second.pass_sign_on()
-        second.pass_setup_warning()
         code, lines = second.wait_exit()
         text = "".join(lines)  # the pane wraps the long line
         e2e.check(code == 255, f"the second instance ended with {code}, expected 255")
         holder = (f"locked by DORV777.EXE (process {first_pid})" if e2e.lock_file(link)
                   else "locked by another program")
-        e2e.check(f"DORV777: {link}: {holder}" in text,
+        e2e.check(f"DORV777: DORV_COM1={link}: {holder}" in text,
                   f"the refusal does not name the port and its holder:\n{text}")
         second.check_terminal_restored()
         e2e.check(line.exclusive() == 1, "the refused instance cleared the flag")

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "pc/host/run/port_advice.h"
 #include "pc/host/serial/line_kinds.h"
 
 namespace pc::host {
@@ -106,6 +107,10 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
   if (s.comspec.empty()) s.comspec = Value(get_env, "SHELL");
   if (s.comspec.empty()) s.comspec = "/bin/sh";
 
+  // POSIX counts hours west of UTC: an hour ahead is UTC-1.
+  const long west_h = -(facts.utc_offset_s + (facts.utc_offset_s >= 0 ? 1800 : -1800)) / 3600;
+  s.tz = "UTC" + std::to_string(west_h);
+
   s.sim_seed = facts.time_seed;
   if (const std::string v = Value(get_env, "DORV_SIM_SEED"); !v.empty()) {
     s.sim_seed = Number("DORV_SIM_SEED", v, s.warnings).value_or(s.sim_seed);
@@ -132,6 +137,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
     config.com_irq[i] = settings.com_irq[i];
     config.com_name[i].clear();
     devices.ttys[i] = nullptr;
+    devices.com_refused[i] = false;
     devices.lines[i].reset();
     if (what == "none") continue;
     if (const LineFactory* make = FindLineKind(what)) {
@@ -144,7 +150,9 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
       auto tty = std::make_unique<SerialTty>();
       std::string why;
       if (!tty->Open(what, why)) {
-        refuse(what, why);
+        const std::string variable = "DORV_COM" + std::to_string(i + 1);
+        refuse(variable + "=" + what, PortAdvice(variable, what, why, LookAtHostPorts(what)));
+        devices.com_refused[i] = true;
         continue;
       }
       devices.ttys[i] = tty.get();
@@ -186,6 +194,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
   config.adapter = settings.adapter;
   config.mouse = settings.mouse;
   config.environment["COMSPEC"] = settings.comspec;
+  if (!settings.tz.empty()) config.environment["TZ"] = settings.tz;
 }
 
 }  // namespace pc::host

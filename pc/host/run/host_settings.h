@@ -12,6 +12,8 @@
 //   DORV_DISPLAY           vga, ega, cga, mda; vga, or mda on a terminal without colours
 //   DORV_MOUSE             on, off; on
 //   COMSPEC                the command shell; the host's $SHELL, else /bin/sh
+//   (TZ)                   not read: the virtual PC's TZ is the host's offset now, in
+//                          whole hours, as "UTC-1" (the PC's clock is local time)
 //   DORV_SIM_SEED          the stand-in's seed, a number; taken from the time
 //   DORV_SIM_QUIET         1: the stand-in has no band of other stations
 //   DORV_SIM_FIRST_CALL_S  seconds from the start until the band's first call; the
@@ -19,8 +21,8 @@
 //
 // ReadHostSettings only reads and checks the values (a value it does not know is
 // reported and the default taken). OpenHostDevices then opens what they name; a device,
-// file or directory the host refuses is one line on standard error naming it and why,
-// and counts as not there.
+// file or directory the host refuses is one line on standard error naming it and why
+// (for a serial device, also what to do: port_advice.h), and counts as not there.
 #pragma once
 
 #include <array>
@@ -50,6 +52,8 @@ struct HostSettings {
   uint32_t sim_seed = 1;
   bool sim_quiet = false;
   std::optional<uint32_t> sim_first_call_s;
+  // The host's offset as the virtual PC's TZ ("UTC-1": local time is an hour ahead).
+  std::string tz;
   // One line each for standard error, without the program's name.
   std::vector<std::string> warnings;
 };
@@ -58,6 +62,7 @@ struct HostFacts {
   std::string start_directory;
   bool terminal_has_colours = true;
   uint32_t time_seed = 1;
+  long utc_offset_s = 0;  // the host's local time minus UTC now (tm_gmtoff)
 };
 
 using GetEnv = std::function<const char*(const char* name)>;
@@ -67,6 +72,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts);
 struct HostDevices {
   std::array<std::unique_ptr<SerialLine>, 4> lines;
   std::array<SerialTty*, 4> ttys{};  // the lines that are host ttys
+  std::array<bool, 4> com_refused{};  // a device was named and could not be opened
   std::array<std::unique_ptr<HostPrinterSink>, 2> printers;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "pc/boot/pc.h"
 #include "pc/host/process/host_clock.h"
@@ -42,6 +43,12 @@ uint32_t TimeSeed() {
   return static_cast<uint32_t>(ts.tv_sec) * 2654435761u ^ static_cast<uint32_t>(ts.tv_nsec);
 }
 
+long UtcOffsetNow() {
+  const time_t now = std::time(nullptr);
+  struct tm local {};
+  return localtime_r(&now, &local) != nullptr ? local.tm_gmtoff : 0;
+}
+
 HostConsole* g_console = nullptr;
 
 // The end of a full-screen program on a terminal it cannot draw on.
@@ -66,11 +73,38 @@ void GiveBack(Terminal& term, HostConsole& console, bool lazy) {
   console.FlushPending();
 }
 
+// A port the program cannot do without failed to open: the program's last line and exit
+// code at once, before the screen is taken; 0 to run on.
+int EndForRefusedPort(const ProgramTraits& traits, HostDevices& devices) {
+  if (traits.on_port_refused == nullptr) return 0;
+  for (size_t i = 0; i < devices.com_refused.size(); ++i) {
+    if (!devices.com_refused[i]) continue;
+    std::string last_line;
+    const int code = traits.on_port_refused(static_cast<int>(i + 1), last_line);
+    if (code == 0) continue;
+    for (SerialTty* tty : devices.ttys) {
+      if (tty != nullptr) tty->Close();
+    }
+    std::fwrite(last_line.data(), 1, last_line.size(), stdout);
+    std::fflush(stdout);
+    return code;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   std::setlocale(LC_ALL, "");
   const std::string program = ProgramName();
+  const std::vector<std::string> args(traits.argv != nullptr ? traits.argv + 1 : nullptr,
+                                      traits.argv != nullptr ? traits.argv + traits.argc
+                                                             : nullptr);
+  if (const auto code = AnswerCommandLine(program, args, traits.command_line,
+                                          ::isatty(STDIN_FILENO) != 0,
+                                          ::isatty(STDOUT_FILENO) != 0, stdout, stderr)) {
+    return *code;
+  }
   // The handlers first: from the moment the terminal is raw, every end gives it back.
   SignalHooks hooks;
   hooks.restore_terminal = &Terminal::EmergencyRestore;
@@ -96,6 +130,7 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   facts.start_directory = StartDirectory();
   facts.terminal_has_colours = !term.IsTerminal() || term.HasColours();
   facts.time_seed = TimeSeed();
+  facts.utc_offset_s = UtcOffsetNow();
   const HostSettings settings =
       ReadHostSettings([](const char* name) { return std::getenv(name); }, facts);
   for (const std::string& w : settings.warnings) {
@@ -105,6 +140,11 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   static Run run;
   run = {};
   OpenHostDevices(settings, program, stderr, run.devices, run.config);
+  if (const int code = EndForRefusedPort(traits, run.devices); code != 0) {
+    term.Close();
+    RemoveSignalHandlers();
+    return code;
+  }
   static HostConsole console(term);
   g_console = &console;
   run.config.console = &console;

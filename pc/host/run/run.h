@@ -6,6 +6,10 @@
 // every end, a fatal signal included.
 #pragma once
 
+#include <string>
+
+#include "pc/host/run/command_line.h"
+
 namespace pc::host {
 
 struct ProgramTraits {
@@ -13,6 +17,15 @@ struct ProgramTraits {
   // the terminal is taken over only when the program first touches the screen or keys,
   // and standard output goes straight to the host's.
   bool full_screen = true;
+  // A serial device named for COM port com_number (1-4) could not be opened, which
+  // standard error has been told with what to do. The program may end at once, before
+  // the screen is taken: the hook returns the exit code and sets the last line for
+  // standard output, or returns 0 to run on without the port.
+  int (*on_port_refused)(int com_number, std::string& last_line) = nullptr;
+  // The command line, answered before anything else (command_line.h).
+  int argc = 0;
+  char** argv = nullptr;
+  CommandLineTexts command_line;
 };
 
 int RunHostProgram(int (*program_main)(), const ProgramTraits& traits = {});

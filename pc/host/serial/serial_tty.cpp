@@ -1,12 +1,10 @@
 #include "pc/host/serial/serial_tty.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,22 +69,6 @@ int KeepForEmergency(int fd, const struct termios& saved, const std::string& loc
   return -1;
 }
 
-// A permission error names the device's group (usually dialout), which the user must be
-// a member of.
-std::string PermissionReason(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "permission denied";
-  char buf[1024];
-  struct group g {};
-  struct group* found = nullptr;
-  const std::string group = ::getgrgid_r(st.st_gid, &g, buf, sizeof buf, &found) == 0 &&
-                                    found != nullptr
-                                ? std::string(found->gr_name)
-                                : std::to_string(st.st_gid);
-  return "permission denied: the device belongs to group " + group +
-         "; the user must be a member of it";
-}
-
 }  // namespace
 
 void EmergencyRestorePorts() {
@@ -135,7 +117,7 @@ bool SerialTty::OpenDevice(std::string& why) {
   const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     const int e = errno;
-    return refuse(-1, e == EACCES || e == EPERM ? PermissionReason(path_) : OpenFailureReason(e));
+    return refuse(-1, OpenFailureReason(e));
   }
   if (!::isatty(fd)) return refuse(fd, "not a tty");
   // The flock is what serial programs check among themselves; a refused one leaves the

@@ -50,7 +50,7 @@ class SerialTty : public SerialLine, public HostSource {
 
   // Opens the device; on failure returns false and sets why to a short reason, for
   // the user as it stands ("does not exist", "not a tty", "locked by another program",
-  // "locked by minicom (process 1234)", "permission denied: ... group dialout ...").
+  // "locked by minicom (process 1234)", "permission denied"; the runner adds what to do).
   bool Open(const std::string& path, std::string& why);
   // Where the UUCP lock file goes: the system's lock directory unless told otherwise;
   // "" for no lock file.

@@ -9,6 +9,9 @@ constexpr int kAnsiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11,
 // grey ramp, nearest entries.
 constexpr int kXterm256OfPc[16] = {16, 19, 34, 37, 124, 127, 130, 248,
                                    240, 63, 83, 87, 203, 207, 227, 231};
+constexpr uint32_t kPcRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                 0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 // How light each of the eight base colours looks, for terminals without colour.
 constexpr int kLightness[8] = {0, 1, 4, 6, 2, 3, 5, 7};
 
@@ -51,12 +54,15 @@ CellStyle ColourOnMonoStyle(uint8_t attr) {
 
 }  // namespace
 
-ColourMode ColourModeFor(int colours, int colour_pairs) {
-  if (colours >= 256 && colour_pairs > 128) return ColourMode::k256;
-  if (colours >= 16 && colour_pairs > 128) return ColourMode::k16;
-  if (colours >= 8 && colour_pairs > 64) return ColourMode::k8;
+ColourMode ColourModeFor(int colours, bool direct) {
+  if (colours >= 8 && direct) return ColourMode::kDirect;
+  if (colours >= 256) return ColourMode::k256;
+  if (colours >= 16) return ColourMode::k16;
+  if (colours >= 8) return ColourMode::k8;
   return ColourMode::kNone;
 }
+
+uint32_t PcColourRgb(int pc_colour) { return kPcRgb[pc_colour & 0x0F]; }
 
 CellStyle StyleOf(uint8_t attribute, ColourMode mode, bool monochrome) {
   if (monochrome) return MdaStyle(attribute);
@@ -65,6 +71,10 @@ CellStyle StyleOf(uint8_t attribute, ColourMode mode, bool monochrome) {
   const int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
   s.blink = (attribute & kBlinkBit) != 0;
   switch (mode) {
+    case ColourMode::kDirect:
+      s.fg = kDirectColour + fg;
+      s.bg = kDirectColour + bg;
+      break;
     case ColourMode::k256:
       s.fg = kXterm256OfPc[fg];
       s.bg = kXterm256OfPc[bg];

@@ -1,5 +1,6 @@
 // How one PC attribute byte looks on the user's terminal: the 16 colours (an 8-colour
-// terminal shows bright foregrounds as bold, a 256-colour one the PC's own palette) and
+// terminal shows bright foregrounds as bold, a 256-colour one the nearest entries of the
+// PC's own palette, a true-colour one the palette itself) and
 // blink; on a monochrome display (MDA) or a terminal without colours the MDA attribute
 // meanings (underline, intense, reverse, invisible). Also the cursor's visibility by its
 // shape, and the "look" of a blank cell, whose foreground does not show.
@@ -9,8 +10,17 @@
 
 namespace pc::host {
 
-enum class ColourMode : uint8_t { kNone, k8, k16, k256 };
-ColourMode ColourModeFor(int colours, int colour_pairs);
+enum class ColourMode : uint8_t { kNone, k8, k16, k256, kDirect };
+// The mode for a terminal with this many colours, and whether it takes direct (24-bit)
+// colours. Colour pairs do not count: the colours are set with setaf and setab alone.
+ColourMode ColourModeFor(int colours, bool direct);
+
+// In the direct mode a style's colour is kDirectColour + the PC colour (0-15); the
+// terminal is given PcColourRgb of it.
+inline constexpr int kDirectColour = 0x10000;
+// The PC's palette as 0xRRGGBB: 00h/AAh levels, 55h added for the intense colours, brown
+// as AA5500h.
+uint32_t PcColourRgb(int pc_colour);
 
 // A colour that does not show (the foreground of a blank cell).
 inline constexpr int kAnyColour = -2;

@@ -40,6 +40,21 @@ std::string MergeSgr(const std::vector<std::string_view>& pieces) {
   return "\033[" + params + "m" + rest;
 }
 
+// Alt keys as Esc and the key (xterm's metaSendsEscape, 1036) while the screen is ours,
+// saved before and restored after (XTSAVE, XTRESTORE) with the meta mode (1034) that
+// smm and rmm set; a terminal that cannot restore is left with both off.
+constexpr char kAltKeysOn[] = "\033[?1034;1036s\033[?1036h";
+constexpr char kAltKeysOff[] = "\033[?1036l\033[?1034;1036r";
+
+// A PC colour as a direct colour: through the description's own setaf or setab where
+// it takes 0xRRGGBB (2^24 colours), else in the ISO 8613-6 form most terminals take.
+std::string DirectColourSeq(const std::string& cap, int colours, int sgr, int pc_colour) {
+  const uint32_t rgb = PcColourRgb(pc_colour);
+  if (colours >= (1 << 24)) return ExpandCap(cap, static_cast<int>(rgb));
+  return "\033[" + std::to_string(sgr) + ";2;" + std::to_string(rgb >> 16) + ";" +
+         std::to_string(rgb >> 8 & 0xFF) + ";" + std::to_string(rgb & 0xFF) + "m";
+}
+
 int SgrIndex(const CellStyle& s, bool acs) {
   return (s.bold ? 1 : 0) | (s.blink ? 2 : 0) | (s.underline ? 4 : 0) | (s.reverse ? 8 : 0) |
          (acs ? 16 : 0);
@@ -78,6 +93,12 @@ void TermWriter::Begin(const TermCaps& caps, const WriterOptions& options, int r
     setaf_[static_cast<size_t>(n)] = n < colours_ ? ExpandCap(caps.setaf, n) : std::string();
     setab_[static_cast<size_t>(n)] = n < colours_ ? ExpandCap(caps.setab, n) : std::string();
   }
+  direct_colour_ = colours_ > 0 && caps.direct_colour;
+  for (int n = 0; n < 16; ++n) {
+    const size_t i = ColourIndex(kDirectColour + n);
+    setaf_[i] = direct_colour_ ? DirectColourSeq(caps.setaf, colours_, 38, n) : std::string();
+    setab_[i] = direct_colour_ ? DirectColourSeq(caps.setab, colours_, 48, n) : std::string();
+  }
   for (int i = 0; i < 32; ++i) {
     // sgr's parameters: standout, underline, reverse, blink, dim, bold, invisible,
     // protect, alternate character set.
@@ -113,6 +134,8 @@ void TermWriter::Forget() {
 
 void TermWriter::Enter() {
   out_ += caps_.smcup;
+  out_ += kAltKeysOn;
+  out_ += caps_.smm;
   if (margins_turned_off_) out_ += caps_.rmam;
   if (!options_.utf8) out_ += caps_.enacs;
   Forget();
@@ -129,6 +152,8 @@ std::string TermWriter::LeaveBytes() const {
   // A screen switch that restores a saved cursor may bring back a rendition.
   if (!caps_.rmcup.empty()) bytes += caps_.sgr0;
   if (margins_turned_off_) bytes += caps_.smam;
+  bytes += caps_.rmm;
+  bytes += kAltKeysOff;
   return bytes;
 }
 
@@ -256,8 +281,11 @@ CellStyle TermWriter::Displayable(CellStyle s) const {
   s.blink = s.blink && (sgr || !caps_.blink.empty());
   s.underline = s.underline && (sgr || !caps_.smul.empty());
   s.reverse = s.reverse && (sgr || !caps_.rev.empty());
-  if (s.fg >= colours_) s.fg = s.fg == kAnyColour ? kAnyColour : -1;
-  if (s.bg >= colours_) s.bg = s.bg == kAnyColour ? kAnyColour : -1;
+  const auto shows = [&](int c) {
+    return c < 0 || (c >= kDirectColour ? direct_colour_ : c < colours_ && c < 256);
+  };
+  if (!shows(s.fg)) s.fg = -1;
+  if (!shows(s.bg)) s.bg = -1;
   s.invisible = false;
   return s;
 }
@@ -278,8 +306,8 @@ TermWriter::StyleChange TermWriter::Reset(const CellStyle& to) const {
     if (to.underline) pieces.push_back(caps_.smul);
     if (to.reverse) pieces.push_back(caps_.rev);
   }
-  if (to.fg >= 0) pieces.push_back(setaf_[static_cast<size_t>(to.fg)]);
-  if (to.bg >= 0) pieces.push_back(setab_[static_cast<size_t>(to.bg)]);
+  if (to.fg >= 0) pieces.push_back(setaf_[ColourIndex(to.fg)]);
+  if (to.bg >= 0) pieces.push_back(setab_[ColourIndex(to.bg)]);
   change.bytes = MergeSgr(pieces);
   return change;
 }
@@ -304,8 +332,8 @@ std::optional<TermWriter::StyleChange> TermWriter::Incremental(const CellStyle& 
     pieces.push_back(caps_.op);
     fg = bg = -1;
   }
-  if (to.fg != fg) pieces.push_back(setaf_[static_cast<size_t>(to.fg)]);
-  if (to.bg != bg) pieces.push_back(setab_[static_cast<size_t>(to.bg)]);
+  if (to.fg != fg) pieces.push_back(setaf_[ColourIndex(to.fg)]);
+  if (to.bg != bg) pieces.push_back(setab_[ColourIndex(to.bg)]);
   StyleChange change;
   change.result = to;
   change.bytes = MergeSgr(pieces);

@@ -38,7 +38,6 @@ class TermWriter {
   int columns() const { return columns_; }
   // The colours the terminal can be given (0 when it has no usable colour strings).
   int colours() const { return colours_; }
-  int colour_pairs() const { return caps_.colour_pairs; }
   const TermCaps& caps() const { return caps_; }
 
   // Bytes for the terminal, to be written in one go and then cleared.
@@ -156,7 +155,12 @@ class TermWriter {
   std::vector<std::string> cup_;  // kMaxRows x kMaxColumns
   std::array<std::string, kMaxColumns + 1> cuf_, cub_, hpa_;
   std::array<std::string, kMaxRows + 1> cuu_, cud_, vpa_;
-  std::array<std::string, 256> setaf_, setab_;
+  // Colours 0-255, then the 16 PC colours as direct colours (kDirectColour + n).
+  std::array<std::string, 256 + 16> setaf_, setab_;
+  bool direct_colour_ = false;
+  static size_t ColourIndex(int colour) {
+    return static_cast<size_t>(colour >= kDirectColour ? 256 + colour - kDirectColour : colour);
+  }
   std::array<std::string, 32> sgr_;  // by bold, blink, underline, reverse, acs
   std::array<char, 128> acs_map_{};
 

@@ -353,7 +353,9 @@ void KeyDecoder::Step(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out) 
     }
     case State::kUtf8:
       if ((b & 0xC0) != 0x80) {
-        EndSequence();  // a broken character is dropped
+        // A broken character is dropped, unless its first byte was a raw meta key.
+        EndSequence();
+        EmitMeta(utf8_lead_, out);
         Ground(b, out);
         return;
       }
@@ -362,6 +364,7 @@ void KeyDecoder::Step(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out) 
       EndSequence();
       if (utf8_value_ >= 0x80 && (utf8_value_ < 0xD800 || utf8_value_ > 0xDFFF) &&
           utf8_value_ <= 0x10FFFF) {
+        if (EmitMeta(utf8_value_, out)) return;
         const int code = UnicodeToCp437(utf8_value_);
         if (code >= 0) EmitPlain(static_cast<uint16_t>(code), out);
       }
@@ -410,6 +413,7 @@ void KeyDecoder::Ground(uint8_t b, std::vector<InputEvent>& out) {
     return;
   }
   if (!options_.utf8) {
+    if (EmitMeta(b, out)) return;
     // Latin-1: the C1 controls are no keys.
     if (b >= 0xA0) {
       const int code = UnicodeToCp437(b);
@@ -427,8 +431,10 @@ void KeyDecoder::Ground(uint8_t b, std::vector<InputEvent>& out) {
     utf8_value_ = b & 0x07;
     utf8_needed_ = 3;
   } else {
-    return;  // a stray continuation or an invalid lead byte
+    EmitMeta(b, out);  // a stray continuation or an invalid lead byte: meta, or nothing
+    return;
   }
+  utf8_lead_ = b;
   state_ = State::kUtf8;
 }
 
@@ -613,9 +619,24 @@ void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
     case State::kSs3:
       if (sequence_bytes_ == 0) EmitPlain(AltKeystroke('O'), out);  // ESC O alone
       return;
+    case State::kUtf8:
+      EmitMeta(utf8_lead_, out);  // a raw meta byte, or an incomplete character dropped
+      return;
     default:
-      return;  // an incomplete sequence or character is dropped
+      return;  // an incomplete sequence is dropped
   }
+}
+
+bool KeyDecoder::EmitMeta(uint32_t c, std::vector<InputEvent>& out) {
+  if (!options_.meta_sets_eighth_bit || c < 0x80 || c > 0xFF) return false;
+  const auto low = static_cast<uint8_t>(c & 0x7F);
+  const bool alt_key = IsLetter(low) || (low >= '0' && low <= '9') || low == '-' ||
+                       low == '=' || low == '\r' || low == '\t' || low == 0x7F;
+  if (!alt_key) return false;
+  const uint16_t key = AltKeystroke(low);
+  if (key == 0) return false;
+  EmitPlain(key, out);
+  return true;
 }
 
 void KeyDecoder::AddPrefix(uint64_t esc_us, std::vector<InputEvent>& out) {

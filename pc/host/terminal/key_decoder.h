@@ -27,9 +27,16 @@
 // while an escape sequence inside it does nothing (a pasted one must not press keys).
 //
 // Alt: ESC followed at once by a key is Alt with that key (ESC x is Alt-X, ESC 1 Alt-1,
-// ESC ESC O P is Alt-F1). A lone ESC, with nothing after it for kSequenceTimeoutUs, is
-// the Esc key, unless it opens one of the Esc-prefixed forms that stand in for keys
-// terminals and desktops swallow:
+// ESC ESC O P is Alt-F1). A terminal whose meta key sets the eighth bit (xterm's default)
+// sends Alt-X as 0xF8, which arrives as U+00F8 in UTF-8 (C3 B8), as the raw byte, or in
+// Latin-1: with meta_sets_eighth_bit, a character 80h-FFh (or a raw byte that is not
+// UTF-8) whose low seven bits are a letter, a digit, - or =, Enter, Tab or Backspace is
+// Alt with that key (so accented letters are Alt keys: the programs take no text beyond
+// ASCII); any other such character (£, ×, ...) stays itself.
+//
+// A lone ESC, with nothing after it for kSequenceTimeoutUs, is the Esc key, unless it
+// opens one of the Esc-prefixed forms that stand in for keys terminals and desktops
+// swallow:
 //   Esc, then F1-F12 or a cursor key          Alt with that key   (Esc F1 = Alt-F1)
 //   Esc, Esc, then F1-F12 or a cursor key     Ctrl with that key  (Esc Esc F1 = Ctrl-F1)
 //   Esc, then a digit 1-9 or 0                F1-F9 or F10 (only with
@@ -70,6 +77,7 @@ struct KeyDecoderOptions {
   TerminalFlavour flavour = TerminalFlavour::kXterm;
   bool utf8 = true;                      // the terminal sends UTF-8; otherwise Latin-1
   bool esc_digit_function_keys = false;  // Esc then a digit stands for F1-F10
+  bool meta_sets_eighth_bit = true;      // 8-bit meta characters are Alt keys
 };
 
 class KeyDecoder {
@@ -121,6 +129,8 @@ class KeyDecoder {
   void EndSequence() { state_ = State::kGround; }
   int Param(int i, int absent) const;
   void EmitPlain(uint16_t key, std::vector<InputEvent>& out);
+  // A character 80h-FFh as a meta key: true when it was one and is sent as Alt.
+  bool EmitMeta(uint32_t c, std::vector<InputEvent>& out);
   // A function or cursor key (see the table in key_decoder.cpp) with xterm modifiers.
   void EmitSpecial(int special, int modifiers, std::vector<InputEvent>& out);
   void EmitMouse(const MouseReport& report, std::vector<InputEvent>& out);
@@ -145,6 +155,7 @@ class KeyDecoder {
   // A UTF-8 character under way.
   char32_t utf8_value_ = 0;
   int utf8_needed_ = 0;
+  uint8_t utf8_lead_ = 0;  // a raw meta byte if nothing valid follows
   // Esc keys held as a possible prefix, and until when.
   int prefix_escs_ = 0;
   uint64_t prefix_deadline_us_ = 0;

@@ -34,7 +34,7 @@ bool RowsEqual(const Look* a, const Look* b) {
 void ScreenRenderer::Begin(const TermCaps& caps, const RendererOptions& options, int rows,
                            int columns) {
   writer_.Begin(caps, {options.utf8, options.lf_returns_carriage}, rows, columns);
-  mode_ = ColourModeFor(writer_.colours(), writer_.colour_pairs());
+  mode_ = ColourModeFor(writer_.colours(), caps.direct_colour);
   const bool sgr = !caps.sgr.empty();
   looks_.Build(mode_, {sgr || !caps.bold.empty(), sgr || !caps.blink.empty(),
                        sgr || !caps.smul.empty(), sgr || !caps.rev.empty()});

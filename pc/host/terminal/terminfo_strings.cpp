@@ -38,6 +38,9 @@ int Num(const char* name) {
   return n > 0 ? n : 0;
 }
 
+// A description whose setaf takes 0xRRGGBB (xterm-direct) counts 2^24 colours.
+constexpr int kDirectColours = 1 << 24;
+
 bool IsTmux(const char* term) {
   return term != nullptr && std::strncmp(term, "tmux", 4) == 0;
 }
@@ -63,7 +66,7 @@ bool LoadTermCaps(const char* term, int fd, TermCaps& caps) {
   caps.xenl = Flag("xenl");
   caps.bce = Flag("bce") || IsTmux(term != nullptr ? term : termname());
   caps.colours = Num("colors");
-  caps.colour_pairs = Num("pairs");
+  caps.direct_colour = Flag("RGB") || Flag("Tc") || caps.colours >= kDirectColours;
   caps.rows = Num("lines");
   caps.cols = Num("cols");
   caps.clear = Str("clear");
@@ -83,6 +86,8 @@ bool LoadTermCaps(const char* term, int fd, TermCaps& caps) {
   caps.rmcup = Str("rmcup");
   caps.smam = Str("smam");
   caps.rmam = Str("rmam");
+  caps.smm = Str("smm");
+  caps.rmm = Str("rmm");
   caps.cr = Str("cr");
   caps.cuf1 = Str("cuf1");
   caps.cub1 = Str("cub1");

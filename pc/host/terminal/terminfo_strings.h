@@ -26,14 +26,16 @@ struct TermCaps {
   bool xenl = false;  // ... only with the next character
   bool bce = false;   // erasing and scrolling fill in the rendition's background
   int colours = 0;
-  int colour_pairs = 0;
+  // The terminal takes 24-bit colours: the description says so (RGB or tmux's Tc, or
+  // a direct-colour setaf), or the environment does (COLORTERM, see user_terminal).
+  bool direct_colour = false;
   int rows = 0;  // lines and cols: the size the description gives
   int cols = 0;
 
   std::string clear, sgr0, bold, blink, smul, rev;
   std::string smacs, rmacs, acsc, enacs;
   std::string civis, cnorm, cvvis;
-  std::string smcup, rmcup, smam, rmam;
+  std::string smcup, rmcup, smam, rmam, smm, rmm;
   std::string cr, cuf1, cub1, cud1, ind, ri, sc, rc;
   std::string cup, csr, hpa, vpa, cuf, cub, cuu, cud, setaf, setab, op, sgr;
   std::string kf1;  // what F1 sends; empty on a terminal without function keys

@@ -159,6 +159,11 @@ void Terminal::StartScreen() {
     is_terminal_ = false;  // nothing to draw with
     return;
   }
+  // Terminals that take 24-bit colours say so in COLORTERM more often than in terminfo.
+  if (const char* ct = std::getenv("COLORTERM");
+      ct != nullptr && (std::strcmp(ct, "truecolor") == 0 || std::strcmp(ct, "24bit") == 0)) {
+    caps.direct_colour = true;
+  }
   screen_up_ = true;
   screen_used_ = true;
   decoder_.SetEscDigitFunctionKeys(caps.kf1.empty());

@@ -58,6 +58,28 @@ TEST(SettingsTest, MissingFileKeepsTheDefaults) {
   EXPECT_EQ(pc.Row(25), std::string(80, ' ')) << "no message for a missing file";
 }
 
+// A new station starts on the host's UTC offset (TZ in the POSIX form the host gives);
+// a set-up file's own offset wins, and an offset the settings cannot hold is ignored.
+TEST(SettingsTest, NewStationTakesTheHostsUtcOffset) {
+  struct {
+    const char* tz;
+    bool with_file;
+    int16_t offset;
+  } cases[] = {
+      {"UTC-1", false, -1}, {"UTC5", false, 5},  {"CET-1CEST", false, -1},
+      {"UTC0", false, 0},   {"UTC-13", false, 0}, {"Europe/Berlin", false, 0},
+      {"UTC-2", true, 3},
+  };
+  for (const auto& c : cases) {
+    harness::Options options;
+    options.environment["TZ"] = c.tz;
+    Pc pc(options);
+    if (c.with_file) pc.WriteFile("DORV777.CFG", CfgRecord().Utc(3).bytes);
+    LoadThen(pc);
+    EXPECT_EQ(loaded.settings.UtcOffset, c.offset) << c.tz << (c.with_file ? " with a file" : "");
+  }
+}
+
 TEST(SettingsTest, SavedRecordIsTheExactLayout) {
   Pc pc;
   LoadThen(pc, [] {

@@ -87,6 +87,20 @@ TEST(HostSettings, ValuesFromTheEnvironment) {
             "/bin/dash");
 }
 
+// The virtual PC's TZ is the host's offset now in whole hours, the POSIX way round.
+TEST(HostSettings, TimeZoneIsTheHostsOffsetNow) {
+  struct {
+    long offset_s;
+    const char* tz;
+  } cases[] = {{0, "UTC0"}, {3600, "UTC-1"}, {7200, "UTC-2"}, {-18000, "UTC5"},
+               {19800, "UTC-6"}, {-12600, "UTC4"}};  // half hours round away from UTC
+  for (const auto& c : cases) {
+    HostFacts facts = kFacts;
+    facts.utc_offset_s = c.offset_s;
+    EXPECT_EQ(ReadHostSettings(Environment({}).Get(), facts).tz, c.tz) << c.offset_s;
+  }
+}
+
 TEST(HostSettings, UnknownValuesAreReportedAndTheDefaultTaken) {
   const HostSettings s = ReadHostSettings(
       Environment({{"DORV_DISPLAY", "hercules"},
@@ -169,7 +183,12 @@ TEST_F(OpenDevices, RefusedPortIsNotThereAndSaysWhy) {
   s.com = {"/nonexistent/ttyUSB0", "none", "none", "none"};
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_EQ(config_.com[0], nullptr);
-  EXPECT_EQ(ErrText(), "DORV777: /nonexistent/ttyUSB0: does not exist\n");
+  EXPECT_TRUE(devices_.com_refused[0]);
+  EXPECT_FALSE(devices_.com_refused[1]);
+  // One line, with the ports this machine has (which differ from machine to machine).
+  const std::string err = ErrText();
+  EXPECT_EQ(err.rfind("DORV777: DORV_COM1=/nonexistent/ttyUSB0: does not exist; ", 0), 0u) << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
 }
 
 TEST_F(OpenDevices, LockedPortIsRefused) {
@@ -184,14 +203,18 @@ TEST_F(OpenDevices, LockedPortIsRefused) {
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_EQ(config_.com[1], nullptr);
   // The holder is named by its lock file in the system's lock directory; without one
-  // the flock refuses.
-  const std::string holder = SystemLockDirectory().empty()
-                                 ? "another program"
-                                 : "host_run_tests (process " + std::to_string(getpid()) + ")";
-  EXPECT_EQ(ErrText(), std::string("DORV777: ") + name + ": locked by " + holder + "\n");
+  // the flock refuses, and the advice says how to find the holder.
+  const std::string locked =
+      SystemLockDirectory().empty()
+          ? std::string("locked by another program; end the program that holds it (fuser -v ") +
+                name + " names it)"
+          : "locked by host_run_tests (process " + std::to_string(getpid()) +
+                "); end that program first";
+  EXPECT_EQ(ErrText(), std::string("DORV777: DORV_COM2=") + name + ": " + locked + "\n");
   other.Close();
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_NE(config_.com[1], nullptr);
+  EXPECT_FALSE(devices_.com_refused[1]);
   EXPECT_EQ(config_.com[1], devices_.ttys[1]);
   EXPECT_EQ(config_.com_name[1], name) << "COMPROBE names the device behind the port";
   devices_ = {};
@@ -208,6 +231,7 @@ TEST_F(OpenDevices, SimPrinterDrivesAndEnvironment) {
   s.drives[2] = dir;
   s.drives[3] = printer + ".missing";
   s.comspec = "/bin/sh";
+  s.tz = "UTC-1";
   s.com_irq = {5, 3, 4, 3};
   OpenHostDevices(s, "CONFIGDO", err_, devices_, config_);
   EXPECT_NE(config_.com[0], nullptr);  // the stand-in
@@ -220,6 +244,7 @@ TEST_F(OpenDevices, SimPrinterDrivesAndEnvironment) {
   EXPECT_EQ(config_.drives[2], dir);
   EXPECT_TRUE(config_.drives[3].empty());
   EXPECT_EQ(config_.environment.at("COMSPEC"), "/bin/sh");
+  EXPECT_EQ(config_.environment.at("TZ"), "UTC-1");
   const std::string err = ErrText();
   EXPECT_NE(err.find("CONFIGDO: " + std::string(dir) + "/no/such/dir/lpt2.txt: "), std::string::npos);
   EXPECT_NE(err.find("CONFIGDO: drive D: " + printer + ".missing: does not exist"),

@@ -352,9 +352,9 @@ TEST(SerialTtyReopen, DeviceThatComesBackIsReopenedWithItsSettings) {
   close(slave);
 }
 
-// A user without access to the device is told which group owns it. Run as a user who
-// is in no group of the device (nobody), which needs the superuser to become.
-TEST_F(PtyPair, PermissionErrorNamesTheDevicesGroup) {
+// A user without access to the device gets "permission denied". Run as a user in no
+// group of the device (nobody), which takes the superuser to become.
+TEST_F(PtyPair, PermissionErrorIsSaidAsSuch) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to open the device as another user";
   ASSERT_EQ(fchown(slave_, 0, 0), 0);
   ASSERT_EQ(fchmod(slave_, 0660), 0);
@@ -378,9 +378,8 @@ TEST_F(PtyPair, PermissionErrorNamesTheDevicesGroup) {
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0),
-            "permission denied: the device belongs to group root; the user must be a member "
-            "of it");
+  // Said so, in the words the runner's advice keys on (it names the device's group).
+  EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0), "permission denied");
 }
 
 TEST(SerialTtyOpen, RefusedPathsSayWhy) {

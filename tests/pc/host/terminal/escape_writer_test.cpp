@@ -182,7 +182,9 @@ TEST(TermWriter, LeavingPutsEverythingBack) {
             "\033[25;1H"                  // cursor on the last row
             "\033[?12l\033[?25h"          // cursor shown
             "\033[?1049l\033[23;0;0t"     // main screen
-            "\033(B\033[m");              // rendition again, in case the switch restored one
+            "\033(B\033[m"                // rendition again, in case the switch restored one
+            "\033[?1034l"                 // meta mode off (rmm), then Alt keys as they were
+            "\033[?1036l\033[?1034;1036r");
 }
 
 TEST(TermWriter, PaddingNeverReachesTheTerminal) {

@@ -13,8 +13,8 @@ constexpr uint64_t kLater = 10'000'000;  // long after every timeout
 
 std::vector<InputEvent> DecodeAll(std::string_view bytes,
                                   TerminalFlavour flavour = TerminalFlavour::kXterm,
-                                  bool utf8 = true) {
-  KeyDecoder decoder({flavour, utf8});
+                                  bool utf8 = true, bool meta = true) {
+  KeyDecoder decoder({flavour, utf8, false, meta});
   std::vector<InputEvent> out;
   decoder.Feed(bytes, 1000, out);
   decoder.Tick(kLater, out);
@@ -156,12 +156,39 @@ TEST(KeyDecoder, KeystrokesCarryThePcScanCodes) {
 }
 
 TEST(KeyDecoder, NonAsciiCharactersBecomeCodePage437) {
-  EXPECT_EQ(Keys(DecodeAll("\xc3\xa9")), std::vector<uint16_t>{0x0082});      // é
+  constexpr auto kXterm = TerminalFlavour::kXterm;
+  EXPECT_EQ(Keys(DecodeAll("\xc3\xa9", kXterm, true, false)), std::vector<uint16_t>{0x0082});  // é
   EXPECT_EQ(Keys(DecodeAll("\xce\x98")), std::vector<uint16_t>{0x00E9});      // Θ
   EXPECT_EQ(Keys(DecodeAll("\xe2\x82\xac" "x")), std::vector<uint16_t>{0x2D78});  // € dropped
-  EXPECT_EQ(Keys(DecodeAll("\xc3x")), std::vector<uint16_t>{0x2D78});         // broken UTF-8
-  EXPECT_EQ(Keys(DecodeAll("\xe9", TerminalFlavour::kXterm, false)),
-            std::vector<uint16_t>{0x0082});  // Latin-1 é
+  EXPECT_EQ(Keys(DecodeAll("\xc3x", kXterm, true, false)), std::vector<uint16_t>{0x2D78});  // broken
+  EXPECT_EQ(Keys(DecodeAll("\xe9", kXterm, false, false)), std::vector<uint16_t>{0x0082});  // Latin-1 é
+  // Characters of 80h-FFh without an Alt key behind their low bits stay themselves.
+  EXPECT_EQ(Keys(DecodeAll("\xc2\xa3")), std::vector<uint16_t>{0x009C});  // £ (low bits: #)
+}
+
+// A meta key that sets the eighth bit (xterm's default) sends Alt-Q as F1h: in UTF-8 as
+// U+00F1, raw, or in Latin-1.
+TEST(KeyDecoder, EighthBitMetaIsAlt) {
+  constexpr auto kXterm = TerminalFlavour::kXterm;
+  struct {
+    std::string bytes;
+    bool utf8;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"\xc3\xb1" "y", true, {0x1000, 0x1579}},  // Alt-Q, Y
+      {"\xc3\xb8", true, {0x2D00}},              // Alt-X
+      {"\xc2\xb1", true, {0x7800}},              // Alt-1
+      {"\xc2\x8d", true, {0x1C00}},              // Alt-Enter
+      {"\xf1" "y", true, {0x1000, 0x1579}},       // a raw byte in a UTF-8 locale
+      {"\xf1", true, {0x1000}},                   // ... alone, once nothing follows
+      {"\xb1", true, {0x7800}},                   // ... that cannot begin UTF-8
+      {"\xf1" "y", false, {0x1000, 0x1579}},      // Latin-1
+      {"\x1bq" "y", true, {0x1000, 0x1579}},      // and Esc-prefixed, as before
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Keys(DecodeAll(c.bytes, kXterm, c.utf8)), c.keys)
+        << testing::PrintToString(c.bytes) << (c.utf8 ? " utf8" : " latin-1");
+  }
 }
 
 TEST(KeyDecoder, SeveralKeysInOneRead) {

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <array>
 
 #include "pc/host/terminal/cp437.h"
 #include "pc/host/terminal/terminfo_strings.h"
@@ -99,6 +101,7 @@ struct TermCase {
   bool bce = true;    // erases in the background colour
   bool xenl = true;   // waits to wrap after the last column
   int colours = 0;    // other than the description says (a 16-colour terminal)
+  bool colorterm = false;  // COLORTERM=truecolor
 };
 
 void PrintTo(const TermCase& t, std::ostream* os) {
@@ -187,10 +190,8 @@ class PtyTerminal {
     ASSERT_EQ(tcsetattr(slave_, TCSANOW, &tio), 0);
     reader_ = std::thread([this] { ReadFarEnd(); });
     ASSERT_TRUE(LoadTermCaps(t.name, slave_, caps_)) << t.name;
-    if (t.colours > 0) {
-      caps_.colours = t.colours;
-      caps_.colour_pairs = t.colours * t.colours;
-    }
+    if (t.colours > 0) caps_.colours = t.colours;
+    if (t.colorterm) caps_.direct_colour = true;
     vt_ = std::make_unique<VtScreen>(25, 80, t.bce, t.xenl);
     renderer_.Begin(caps_, {t.utf8, t.onlcr}, 25, 80);
     renderer_.Enter();
@@ -620,6 +621,85 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name + (info.param.utf8 ? "_utf8" : "_narrow") + (info.param.onlcr ? "_onlcr" : "") +
              (info.param.colours > 0 ? "_" + std::to_string(info.param.colours) + "colours" : "");
+    });
+
+// The package's own colours on the real descriptions of the terminals users have, each
+// as close as the terminal can show them: 8 colours with bold for the bright
+// foregrounds (colour pairs play no part), the 256-colour palette, direct colours where
+// COLORTERM says so, and bold and reverse on a terminal without colours. The meta key
+// sends Esc-prefixed Alt keys while the screen is up, and is given back as it was.
+struct ShippedColoursCase {
+  TermCase term;
+  // Magenta frame, light cyan letters, yellow version line (all on black), black on
+  // magenta (the menu bar).
+  std::array<VtCell, 4> shown;
+};
+
+void PrintTo(const ShippedColoursCase& c, std::ostream* os) { PrintTo(c.term, os); }
+
+class ShippedColours : public PtyTerminal, public testing::TestWithParam<ShippedColoursCase> {
+ protected:
+  void SetUp() override { Open(GetParam().term); }
+  void TearDown() override { Close(); }
+};
+
+TEST_P(ShippedColours, EachTerminalShowsThemAsClosely) {
+  constexpr uint8_t kAttrs[4] = {0x05, 0x0B, 0x0E, 0x50};
+  ScreenFrame f;
+  for (uint16_t& c : f.cells) c = 0x0720;
+  for (int i = 0; i < 4; ++i) PutText(f, 3, 10 * i, "DORV", kAttrs[i]);
+  Frame(f, 0);
+  EXPECT_TRUE(vt_->meta_sends_escape());
+  for (int i = 0; i < 4; ++i) {
+    const VtCell& got = vt_->At(3, 10 * i + 1);
+    const VtCell& want = GetParam().shown[static_cast<size_t>(i)];
+    EXPECT_EQ(got.ch, U'O');
+    EXPECT_EQ(std::tuple(got.fg, got.bg, got.bold, got.reverse),
+              std::tuple(want.fg, want.bg, want.bold, want.reverse))
+        << "attribute " << std::hex << int(kAttrs[i]);
+  }
+  renderer_.Leave();
+  Send();
+  EXPECT_FALSE(vt_->meta_sends_escape());
+  EXPECT_TRUE(vt_->errors().empty()) << vt_->errors()[0];
+}
+
+VtCell Shown(int fg, int bg, bool bold = false, bool reverse = false) {
+  VtCell c;
+  c.fg = fg;
+  c.bg = bg;
+  c.bold = bold;
+  c.reverse = reverse;
+  return c;
+}
+
+constexpr int kRgb = test::kDirect;
+const std::array<VtCell, 4> kOn8 = {Shown(5, 0), Shown(6, 0, true), Shown(3, 0, true),
+                                    Shown(0, 5)};
+const std::array<VtCell, 4> kOn256 = {Shown(127, 16), Shown(87, 16), Shown(227, 16),
+                                      Shown(16, 127)};
+const std::array<VtCell, 4> kDirect = {Shown(kRgb | 0xAA00AA, kRgb), Shown(kRgb | 0x55FFFF, kRgb),
+                                       Shown(kRgb | 0xFFFF55, kRgb), Shown(kRgb, kRgb | 0xAA00AA)};
+const std::array<VtCell, 4> kNoColours = {Shown(-1, -1), Shown(-1, -1, true), Shown(-1, -1, true),
+                                          Shown(-1, -1, false, true)};
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, ShippedColours,
+    testing::Values(
+        ShippedColoursCase{{"xterm"}, kOn8}, ShippedColoursCase{{"linux", false}, kOn8},
+        ShippedColoursCase{{"screen", true, false, false}, kOn8},
+        ShippedColoursCase{{"ansi", true, true, false, false}, kOn8},
+        ShippedColoursCase{{"xterm-color"}, kOn8},
+        ShippedColoursCase{{"vt100", false, true, false}, kNoColours},
+        ShippedColoursCase{{"xterm-256color"}, kOn256},
+        ShippedColoursCase{{"tmux-256color"}, kOn256},
+        ShippedColoursCase{{"xterm-256color", true, false, true, true, 0, true}, kDirect}),
+    [](const testing::TestParamInfo<ShippedColoursCase>& info) {
+      std::string name = info.param.term.name;
+      for (char& ch : name) {
+        if (ch == '-') ch = '_';
+      }
+      return name + (info.param.term.colorterm ? "_truecolor" : "");
     });
 
 }  // namespace

@@ -257,6 +257,20 @@ void VtScreen::Csi(char final, const std::string& text, bool private_mode) {
   };
   if (private_mode) {
     if (final == 'c') return;  // the Linux console's cursor shape
+    if (final == 's' || final == 'r') {
+      // xterm's save and restore of modes; only the meta key's are kept here.
+      for (int mode : params) {
+        if (mode != 1034 && mode != 1036) Error("saved mode ?" + std::to_string(mode));
+      }
+      if (final == 's') {
+        saved_meta_eighth_bit_ = meta_eighth_bit_;
+        saved_meta_sends_escape_ = meta_sends_escape_;
+      } else {
+        meta_eighth_bit_ = saved_meta_eighth_bit_;
+        meta_sends_escape_ = saved_meta_sends_escape_;
+      }
+      return;
+    }
     if (final != 'h' && final != 'l') {
       Error("CSI ?" + text + final);
       return;
@@ -267,7 +281,9 @@ void VtScreen::Csi(char final, const std::string& text, bool private_mode) {
         case 25: cursor_visible_ = on; break;
         case 7: autowrap_ = on; break;
         case 12: case 1: case 1000: case 1002: case 1003: case 1006: break;
-        case 1049:
+        case 1034: meta_eighth_bit_ = on; break;
+        case 1036: meta_sends_escape_ = on; break;
+        case 47: case 1049:
           if (on == alternate_) break;
           if (on) {
             saved_ = {row_, column_, pen_, g0_, g1_, shifted_};
@@ -416,6 +432,10 @@ void VtScreen::Sgr(const std::vector<int>& params) {
     } else if ((p == 38 || p == 48) && i + 2 < params.size() && params[i + 1] == 5) {
       (p == 38 ? pen_.fg : pen_.bg) = params[i + 2];
       i += 2;
+    } else if ((p == 38 || p == 48) && i + 4 < params.size() && params[i + 1] == 2) {
+      (p == 38 ? pen_.fg : pen_.bg) =
+          kDirect | params[i + 2] << 16 | params[i + 3] << 8 | params[i + 4];
+      i += 4;
     } else {
       Error("SGR " + std::to_string(p));
     }

@@ -13,6 +13,9 @@
 
 namespace pc::host::test {
 
+// A direct colour: kDirect | 0xRRGGBB.
+inline constexpr int kDirect = 1 << 24;
+
 struct VtCell {
   char32_t ch = U' ';
   int fg = -1, bg = -1;
@@ -39,6 +42,9 @@ class VtScreen {
   int region_top() const { return top_; }
   int region_bottom() const { return bottom_; }
   bool attributes_plain() const;
+  // The meta key's modes: the eighth bit set (1034), Esc sent before the key (1036).
+  bool meta_eighth_bit() const { return meta_eighth_bit_; }
+  bool meta_sends_escape() const { return meta_sends_escape_; }
   const std::vector<std::string>& errors() const { return errors_; }
   // The screen as text, one line per row, for messages.
   std::string Text() const;
@@ -70,6 +76,8 @@ class VtScreen {
   VtCell pen_;
   bool cursor_visible_ = true;
   bool alternate_ = false;
+  bool meta_eighth_bit_ = true, meta_sends_escape_ = false;  // xterm's defaults
+  bool saved_meta_eighth_bit_ = true, saved_meta_sends_escape_ = false;
   // Character sets: G0 and G1 designations ('B' ASCII, '0' line drawing), shift state.
   char g0_ = 'B', g1_ = 'B';
   bool shifted_ = false;
