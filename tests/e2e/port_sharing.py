@@ -46,11 +46,12 @@ def test(build_dir):
 
         second.start()
         code, lines = second.wait_exit()
-        text = "".join(lines)  # the pane wraps the long line
+        # The pane wraps the long line, and a space at the wrap is lost: compared without.
+        text = "".join(lines).replace(" ", "")
         e2e.check(code == 255, f"the second instance ended with {code}, expected 255")
         holder = (f"locked by DORV777.EXE (process {first_pid})" if e2e.lock_file(link)
                   else "locked by another program")
-        e2e.check(f"DORV777: DORV_COM1={link}: {holder}" in text,
+        e2e.check(f"DORV777: DORV_COM1={link}: {holder}".replace(" ", "") in text,
                   f"the refusal does not name the port and its holder:\n{text}")
         second.check_terminal_restored()
         e2e.check(line.exclusive() == 1, "the refused instance cleared the flag")
