@@ -7,12 +7,14 @@
 #include <array>
 #include <string_view>
 
+#include "dorv777/canned/amtor_calls.h"
+#include "dorv777/canned/buffer_editor.h"
+#include "dorv777/canned/canned_texts.h"
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/serial_port.h"
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/log/printer.h"
 #include "dorv777/log/station_log.h"
-#include "dorv777/station/contact.h"
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/settings.h"
 #include "dorv777/traffic/browse.h"
@@ -45,17 +47,6 @@ constexpr std::string_view kToggleReceivedCase = "\x1bX";
 constexpr std::string_view kBreakIss = "\x1b/";
 constexpr std::string_view kAmtorDelay = "\x1bV";
 
-// F3: the other station's name between spaces, queued for sending.
-void SendHisName() {
-  const pc::rt::PString<12>& name = contact().HisName;
-  FeedTypeAhead(" ");
-  FeedTypeAhead(name.view());
-  FeedTypeAhead(" ");
-}
-bool HisNameKnown() {
-  return !contact().HisName.empty();
-}
-
 // Alt-Q, Alt-X: once the exit is confirmed, the contact in progress is offered for the
 // log before the program ends.
 void ConfirmExitAndCloseContact() {
@@ -84,13 +75,10 @@ struct Command {
   ModeSet modes;
   // What the key does; nullptr while the operation it starts is still to come.
   void (*action)();
-  // A further condition (F3: a name to send); without it the key is refused too.
+  // A further condition; without it the key is refused too.
   bool (*ready)() = nullptr;
 };
 
-// Keys whose operations come with modules not yet in the program keep their rows, so
-// that they are refused in the modes where they never act: F1 and Alt-F3 (canned texts),
-// F4-F8 (message buffers), Alt-A, Alt-S and Alt-B and Alt-F1 in AMTOR (AMTOR procedures).
 constexpr Command kCommands[] = {
     {screen::kKeyCtrlK, kAnyMode, KillTransmitter},
     {screen::kKeyAltK, kAnyMode, KillTransmitter},
@@ -111,27 +99,36 @@ constexpr Command kCommands[] = {
     {screen::kKeyAltE, kAnyMode, RunEditor},
     {screen::kKeyAltD, kAnyMode, DosShell},
     {screen::kKeyAltW, Only(kAmtor), EndTransmission},
-    {screen::kKeyAltA, kAmtorModes, nullptr},
-    {screen::kKeyAltS, kAmtorModes, nullptr},
-    {screen::kKeyAltB, kAmtorModes, nullptr},
-    {screen::kKeyF1, kTransmitModes, nullptr},
+    {screen::kKeyAltA, kAmtorModes, SendArqCall},
+    {screen::kKeyAltS, kAmtorModes, SendSelFecCall},
+    {screen::kKeyAltB, kAmtorModes, SendFec},
+    {screen::kKeyF1, kTransmitModes, SendHisCallDeMyCall},
     {screen::kKeyF2, kTransmitModes, TogglePtt},
-    {screen::kKeyF3, kTransmitModes, SendHisName, HisNameKnown},
-    {screen::kKeyF4, kTransmitModes, nullptr},
-    {screen::kKeyF5, kTransmitModes, nullptr},
-    {screen::kKeyF6, kTransmitModes, nullptr},
-    {screen::kKeyF7, kTransmitModes, nullptr},
-    {screen::kKeyF8, kTransmitModes, nullptr},
+    {screen::kKeyF3, kTransmitModes, SendHisName},
+    {screen::kKeyF4, kTransmitModes, PlayMessageBufferOf<1>},
+    {screen::kKeyF5, kTransmitModes, PlayMessageBufferOf<2>},
+    {screen::kKeyF6, kTransmitModes, PlayMessageBufferOf<3>},
+    {screen::kKeyF7, kTransmitModes, PlayMessageBufferOf<4>},
+    {screen::kKeyF8, kTransmitModes, PlayMessageBufferOf<5>},
     {screen::kKeyF9, Only(kAuto, kBaudot, kAmtor, kAmtorL, kBitInv), ToggleReceivedCase},
     {screen::kKeyAltF1, Only(kAscii, kBaudot), SendCwIdentification},
-    {screen::kKeyAltF1, Only(kAmtor), nullptr},
+    {screen::kKeyAltF1, Only(kAmtor), SendLinkDown},
     {screen::kKeyAltF2, Only(kAmtor), BreakIss},
-    {screen::kKeyAltF3, kTransmitModes, nullptr},
+    {screen::kKeyAltF3, kTransmitModes, SendInitialCallUp},
     {screen::kKeyAltF9, kAnyMode, ClearTxBuffer},
     {screen::kKeyAltF10, kAnyMode, SendAmtorDelay},
     {screen::kKeyAltL, kAnyMode, ToggleLogEntry},
     {screen::kKeyDel, kAnyMode, CloseContact},
     {screen::kKeyAltP, kAnyMode, TogglePrinter},
+    {screen::kKeyAltC, kAnyMode, EnterHisCall},
+    {screen::kKeyCtrlF1, kAnyMode, EnterHisCall},
+    {screen::kKeyAltN, kAnyMode, EnterHisName},
+    {screen::kKeyCtrlF3, kAnyMode, EnterHisName},
+    {screen::kKeyCtrlF4, kAnyMode, EditMessageBufferOf<1>},
+    {screen::kKeyCtrlF5, kAnyMode, EditMessageBufferOf<2>},
+    {screen::kKeyCtrlF6, kAnyMode, EditMessageBufferOf<3>},
+    {screen::kKeyCtrlF7, kAnyMode, EditMessageBufferOf<4>},
+    {screen::kKeyCtrlF8, kAnyMode, EditMessageBufferOf<5>},
 };
 
 }  // namespace

@@ -5,6 +5,9 @@
 // the error beep, as its key does, until that module fills the row in.
 #include <string_view>
 
+#include "dorv777/canned/auto_cq.h"
+#include "dorv777/canned/canned_texts.h"
+#include "dorv777/canned/disk_file_send.h"
 #include "dorv777/control/mode_control.h"
 #include "dorv777/control/tono_init.h"
 #include "dorv777/dispatch.h"
@@ -150,6 +153,12 @@ void PrintTheLog(uint8_t&) {
   PrintLog();
 }
 
+// Actions that run an operation of their own, with no code to change.
+template <void (*kOperation)()>
+void Runs(uint8_t&) {
+  kOperation();
+}
+
 // Actions that only turn the code into a short-cut key's.
 template <uint8_t kCode>
 void Becomes(uint8_t& code) {
@@ -185,12 +194,12 @@ constexpr MenuChoice kMenuChoices[] = {
     {kBufferMenu, 2, SaveBufferOrBlock},  // after the file name
     {kBufferMenu, 3, ClearRx},
     {kBufferMenu, 4, Becomes<screen::kKeyAltF9>},
-    {kSendMenu, 1, nullptr},             // send a disk file: comes with the message buffers
-    {kSendMenu, 2, nullptr},             // CQ: comes with the canned texts
-    {kSendMenu, 3, nullptr},             // CQ DX: comes with the canned texts
-    {kSendMenu, 4, nullptr, M::kAmtor},  // auto CQ: comes with the AMTOR procedures
+    {kSendMenu, 1, Runs<SendDiskFile>},  // after the file name
+    {kSendMenu, 2, Runs<SendPlainCq>},
+    {kSendMenu, 3, Runs<SendDxCq>},
+    {kSendMenu, 4, Runs<AutoPlainCq>, M::kAmtor},
     {kSendMenu, 4, QuickBrownFox, M::kNotAmtor},
-    {kSendMenu, 5, nullptr, M::kAmtor},  // auto CQ DX: comes with the AMTOR procedures
+    {kSendMenu, 5, Runs<AutoDxCq>, M::kAmtor},
     {kSendMenu, 5, RyTest, M::kNotAmtor},
     {kSendMenu, 6, QuickBrownFox},
     {kSendMenu, 7, RyTest},

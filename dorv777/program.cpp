@@ -1,5 +1,6 @@
 #include "dorv777/program.h"
 
+#include "dorv777/canned/buffer_file.h"
 #include "dorv777/control/tono_init.h"
 #include "dorv777/exit_handler.h"
 #include "dorv777/link/serial_port.h"
@@ -54,7 +55,8 @@ int DorvMain() {
   // The sign-on, and the warning when no set-up file was read.
   ShowSignOn();
   if (!SetupFound()) ShowSetupWarning();
-  // The message buffers are loaded here once they exist.
+  // The message buffers F4-F8.
+  LoadMessageBuffers();
   // The TONO port; a port that is not there ends the program with exit code 255.
   OpenTonoPort(ConfigBlock.Settings.TonoPort, kTonoSpeed_bps, kParityNone, kDataBits, kStopBits);
   // The main screen, with no key left over from the sign-on.

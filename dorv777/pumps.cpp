@@ -104,10 +104,22 @@ void PumpWhileSecondsPass(uint8_t seconds) {
   }
 }
 
+void SoundAlarmWhilePumping() {
+  for (int round = 0; round < kAlarmRounds; ++round) {
+    pc::rt::Sound(kAlarmHighTone_hz);
+    PumpBriefly();
+    pc::rt::Sound(kAlarmLowTone_hz);
+    PumpBriefly();
+    pc::rt::NoSound();
+  }
+}
+
 }  // namespace
 
 void InstallBackgroundPumps() {
-  InstallWaitingHook({.PumpUntilInput = PumpUntilKeyOrMouse, .TimedWait = PumpWhileSecondsPass});
+  InstallWaitingHook({.PumpUntilInput = PumpUntilKeyOrMouse,
+                      .TimedWait = PumpWhileSecondsPass,
+                      .SoundAlarm = SoundAlarmWhilePumping});
 }
 
 void PumpMainLoop() {
@@ -125,16 +137,6 @@ void PumpBriefly() {
     if (!LogPrinting()) PrintPump();
     ShowClock(false);
     pc::rt::Delay(kBriefPause_ms);
-  }
-}
-
-void SoundAlarm() {
-  for (int round = 0; round < kAlarmRounds; ++round) {
-    pc::rt::Sound(kAlarmHighTone_hz);
-    PumpBriefly();
-    pc::rt::Sound(kAlarmLowTone_hz);
-    PumpBriefly();
-    pc::rt::NoSound();
   }
 }
 

@@ -1,13 +1,12 @@
 // The background pumps that every waiting loop runs: printing, showing received text,
 // the clock and sending type-ahead text never stop while the program waits for the user.
 //
-// InstallBackgroundPumps makes them the way every layer waits (PumpUntilInput and
-// TimedWait, dorv777/station/waiting.h).
+// InstallBackgroundPumps makes them the way every layer waits (PumpUntilInput,
+// TimedWait and SoundAlarm, dorv777/station/waiting.h).
 // PumpMainLoop: PumpUntilInput for the main loop, which also shows the host's notices
 //   (a serial device that went away or came back) on the message line as they come, each
 //   for 3 seconds with the error beep.
 // PumpBriefly: four rounds of the pumps with a 25 ms pause each (about 100 ms).
-// SoundAlarm: the two-tone alarm of about 4 s, pumping all the while.
 #pragma once
 
 namespace dorv {
@@ -15,6 +14,5 @@ namespace dorv {
 void InstallBackgroundPumps();
 void PumpMainLoop();
 void PumpBriefly();
-void SoundAlarm();
 
 }  // namespace dorv

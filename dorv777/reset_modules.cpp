@@ -1,5 +1,7 @@
 #include "dorv777/reset_modules.h"
 
+#include "dorv777/canned/amtor_calls.h"
+#include "dorv777/canned/buffer_file.h"
 #include "dorv777/control/tono_init.h"
 #include "dorv777/exit_handler.h"
 #include "dorv777/link/serial_port.h"
@@ -50,6 +52,8 @@ void ResetAllModules() {
   ResetPrinterSwitch();
   ResetPrinterOutput();
   ResetEntryFields();
+  ResetMessageBuffers();
+  ResetAmtorCalls();
   ResetWaiting();
   InstallBackgroundPumps();
 }

@@ -13,6 +13,10 @@ namespace fuzz {
 // length and content.
 void RunSetupFile(const uint8_t* data, std::size_t size);
 
+// DORV777.BFR: the 755-byte record decoder, LoadMessageBuffers on a file of the
+// input's length and content, and the saved file read back.
+void RunMessageBuffers(const uint8_t* data, std::size_t size);
+
 // The serial line into DORV777: the UART, RxInterruptHandler, RxRing, the receive
 // window and the call capture, on the virtual PC.
 void RunReceivePath(const uint8_t* data, std::size_t size);

@@ -36,4 +36,8 @@ void TimedWait(uint8_t seconds) {
   for (; seconds > 0; --seconds) pc::rt::Delay(kSecond_ms);
 }
 
+void SoundAlarm() {
+  if (g_hook.SoundAlarm != nullptr) g_hook.SoundAlarm();
+}
+
 }  // namespace dorv

@@ -171,6 +171,29 @@ def line_editor():
 BAUDOT, AMTOR, AMTOR_L = 2, 3, 4
 
 
+def buffers(*texts, lengths=None, filler=b"\0"):
+    texts = list(texts) + [""] * (5 - len(texts))
+    lengths = lengths or [None] * 5
+    return b"".join(pstr(t, 150, n, filler) for t, n in zip(texts, lengths))
+
+
+def message_buffers():
+    full = buffers("CQ CQ DE DL1ABC\r\n", "", "NAME HR IS JO\r\nQTH BERLIN\r\n",
+                   "X" * 150, "73")
+    write("message_buffers", "empty", b"")
+    write("message_buffers", "one_short", full[:754])
+    write("message_buffers", "five_texts", full)
+    write("message_buffers", "five_empty", buffers())
+    write("message_buffers", "longer_than_a_record", full + b"\xff" * 100)
+    write("message_buffers", "lengths_beyond_room",
+          buffers("A", "B", "C", "D", "E", lengths=[151, 200, 255, 150, 0]))
+    write("message_buffers", "bytes_beyond_length", buffers("AB", "CD", filler=b"\x7f"))
+    write("message_buffers", "every_byte_value", bytes(range(256)) * 3)
+    write("message_buffers", "all_ff", b"\xff" * 755)
+    write("message_buffers", "one_byte", b"\x05")
+    write("message_buffers", "two_records", full + full)
+
+
 def receive_path():
     t = "receive_path"
     write(t, "cq_captured", [BAUDOT] + list(b"\r\nCQ CQ CQ DE K1ABC K1ABC K\r\n"))
@@ -444,6 +467,7 @@ def browse():
 
 if __name__ == "__main__":
     setup_file()
+    message_buffers()
     host_env()
     dos_names()
     renderer()

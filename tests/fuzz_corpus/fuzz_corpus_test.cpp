@@ -26,19 +26,20 @@ void PrintTo(const Target& target, std::ostream* os) {
 }
 
 const Target kTargets[] = {
-    {"setup_file", fuzz::RunSetupFile},          // DORV777.CFG
-    {"receive_path", fuzz::RunReceivePath},      // the serial line into DORV777
-    {"call_capture", fuzz::RunCallCapture},      // received text into the captured call
-    {"command_parser", fuzz::RunCommandParser},  // the PC's bytes into the unit stand-in
-    {"config_block", fuzz::RunConfigBlock},      // DORV777.EXE into CONFIGDO
-    {"log_pages", fuzz::RunLogPages},            // DORV.LOG into the log viewer
-    {"menu_keys", fuzz::RunMenuKeys},            // keys and mouse events into the menus
-    {"browse", fuzz::RunBrowse},                 // received text walked in browse mode
-    {"host_env", fuzz::RunHostEnvironment},      // the environment into the host settings
-    {"dos_names", fuzz::RunDosNames},            // DOS names into host paths
-    {"renderer", fuzz::RunRenderer},             // terminal sizes and descriptions
-    {"dispatch", fuzz::RunDispatch},             // decoded keys into the whole program
-    {"line_editor", fuzz::RunLineEditor},        // decoded keys into the line editor
+    {"setup_file", fuzz::RunSetupFile},            // DORV777.CFG
+    {"message_buffers", fuzz::RunMessageBuffers},  // DORV777.BFR
+    {"receive_path", fuzz::RunReceivePath},        // the serial line into DORV777
+    {"call_capture", fuzz::RunCallCapture},        // received text into the captured call
+    {"command_parser", fuzz::RunCommandParser},    // the PC's bytes into the unit stand-in
+    {"config_block", fuzz::RunConfigBlock},        // DORV777.EXE into CONFIGDO
+    {"log_pages", fuzz::RunLogPages},              // DORV.LOG into the log viewer
+    {"menu_keys", fuzz::RunMenuKeys},              // keys and mouse events into the menus
+    {"browse", fuzz::RunBrowse},                   // received text walked in browse mode
+    {"host_env", fuzz::RunHostEnvironment},        // the environment into the host settings
+    {"dos_names", fuzz::RunDosNames},              // DOS names into host paths
+    {"renderer", fuzz::RunRenderer},               // terminal sizes and descriptions
+    {"dispatch", fuzz::RunDispatch},               // decoded keys into the whole program
+    {"line_editor", fuzz::RunLineEditor},          // decoded keys into the line editor
 };
 
 struct BrokenInvariant : std::runtime_error {

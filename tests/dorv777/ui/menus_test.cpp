@@ -404,7 +404,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "",
                    0},
-        ChoiceCase{"CqComesLater", dorv::kBaudot, '1', {key::Char('e'), key::Char('2')}, "", "", 1},
+        ChoiceCase{"Cq",
+                   dorv::kBaudot,
+                   '1',
+                   {key::Char('e'), key::Char('2')},
+                   "",
+                   "     \r\nCQ CQ CQ DE DL1ABC DL1ABC DL1ABC ",
+                   0},
         ChoiceCase{"RyTestOutsideAmtor",
                    dorv::kBaudot,
                    '1',
@@ -413,8 +419,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "\x1bY",
                    0,
                    true},
-        ChoiceCase{
-            "AutoCqComesLater", dorv::kAmtor, '1', {key::Char('e'), key::Char('4')}, "", "", 1},
+        ChoiceCase{"AutoCqOpensWithFec",
+                   dorv::kAmtor,
+                   '1',
+                   {key::Char('e'), key::Char('4')},
+                   "",
+                   "\x1b"
+                   "B",
+                   0,
+                   true},
         ChoiceCase{
             "DiddleInBaudot", dorv::kBaudot, '1', {key::Char('f'), key::Char('2')}, "", "\x1b/", 0},
         ChoiceCase{
