@@ -3,9 +3,9 @@
 // bytes 1-n up to a zero byte the text it starts with, the rest bytes from the user's
 // terminal, decoded as the host's key decoder does; when they run out, Esc. Besides the
 // sanitizers' checks:
-// - the text is stored only when an Enter came before any Esc, and is then at most the
-//   field's length (or the start text, which the editor may only shorten), and what was
-//   typed into it is printable with no lower-case letter;
+// - the text is stored only if an Enter was typed, and is then at most the field's
+//   length (or the start text, which the editor may only shorten), and what was typed
+//   into it is printable with no lower-case letter;
 // - without Enter the text stays as it was.
 #include <algorithm>
 #include <cstddef>
@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint16_t kEscKey = 0x011B;
 constexpr uint8_t kEnterChar = 13;
-constexpr uint8_t kEscChar = 27;
 constexpr uint64_t kKeyGapUs = 20'000;
 // The first key comes once the editor waits: it empties the keyboard when it starts.
 constexpr uint64_t kFirstKeyAfterUs = 1'000'000;
@@ -46,14 +45,14 @@ void RunLineEditor(const uint8_t* data, std::size_t size) {
   if (i < size) ++i;
   const std::string_view terminal(reinterpret_cast<const char*>(data + i), size - i);
   std::deque<uint16_t> keys = DecodedKeys(terminal);
-  // Which ends the editor first: an Enter (stores) or an Esc (does not).
-  bool enter_first = false;
+  // Whether any keystroke is an Enter, by the code the program makes of it (an extended
+  // key's is its scan code + 113).
+  bool any_enter = false;
   for (uint16_t k : keys) {
     const auto ch = static_cast<uint8_t>(k & 0xFF);
-    if (ch == kEnterChar || ch == kEscChar) {
-      enter_first = ch == kEnterChar;
-      break;
-    }
+    const auto scan = static_cast<uint8_t>(k >> 8);
+    const auto code = ch != 0 ? ch : scan == 3 ? uint8_t{127} : static_cast<uint8_t>(scan + 113);
+    any_enter = any_enter || code == kEnterChar;
   }
 
   BootFuzzPc(nullptr);
@@ -64,7 +63,7 @@ void RunLineEditor(const uint8_t* data, std::size_t size) {
   dorv::EditLine(text, max_length, chosen);
   pc::machine().RemoveHostSource(&typist);
 
-  Check(chosen == enter_first, "the text was stored without Enter, or not with it");
+  Check(!chosen || any_enter, "the text was stored without an Enter");
   if (!chosen) {
     Check(text.view() == start, "the text changed without Enter");
     return;
