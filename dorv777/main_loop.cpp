@@ -38,7 +38,7 @@ void RunMainLoop() {
       ls.ClearTxWindowPending = false;
     }
     if (ls.StatusDirty) ShowTypeAheadField();
-    PumpUntilInput();
+    PumpMainLoop();
     uint8_t code = ReadMainLoopCode();
     if (code == screen::kKeyF10) {
       if (RunMenuBar()) DispatchMenuChoice(code);

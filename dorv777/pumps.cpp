@@ -1,9 +1,13 @@
 #include "dorv777/pumps.h"
 
+#include <cstddef>
+#include <string>
+
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/tono_commands.h"
 #include "dorv777/log/printer.h"
 #include "dorv777/program.h"
+#include "dorv777/station/message_line.h"
 #include "dorv777/station/mouse.h"
 #include "dorv777/station/program_flags.h"
 #include "dorv777/station/utc_clock.h"
@@ -12,6 +16,7 @@
 #include "dorv777/traffic/type_ahead.h"
 #include "pc/rt/console.h"
 #include "pc/rt/dosunit.h"
+#include "pc/rt/host_notice.h"
 #include "screen/key_codes.h"
 #include "screen/screen.h"
 
@@ -26,23 +31,46 @@ constexpr uint16_t kAlarmLowTone_hz = 750;
 // The phase at which TimedWait counts its seconds is capped here: the time of day moves
 // in BIOS ticks of about 5.5 hundredths, so a later phase could be missed in a second.
 constexpr uint16_t kMaxWaitPhase_hundredths = 90;
+constexpr uint8_t kHostNoticeShow_s = 3;
+constexpr std::size_t kHostNoticeMaxChars = 76;  // within the frame's bottom edge
 
 uint16_t CappedPhase(uint16_t hundredths) {
   return hundredths >= kMaxWaitPhase_hundredths ? kMaxWaitPhase_hundredths : hundredths;
 }
 
+// One round of the pumps that run while the program waits for a key.
+void PumpRound() {
+  if (!LogPrinting()) PrintPump();
+  if (!LogViewerActive()) {
+    ShowReceivedChar();
+    ShowClock(false);
+  }
+  PumpTransmit();
+}
+
+// The mouse first (see ReadInputCode): a step of collected motion that is already due
+// must not wait behind a key test that finds the machine idle.
+bool InputWaiting() {
+  return MouseActivity() || pc::rt::KeyPressed();
+}
+
 void PumpUntilKeyOrMouse() {
   for (;;) {
-    if (!LogPrinting()) PrintPump();
-    if (!LogViewerActive()) {
-      ShowReceivedChar();
-      ShowClock(false);
-    }
-    PumpTransmit();
-    // The mouse first (see ReadInputCode): a step of collected motion that is already
-    // due must not wait behind a key test that finds the machine idle.
-    if (MouseActivity()) return;
-    if (pc::rt::KeyPressed()) return;
+    PumpRound();
+    if (InputWaiting()) return;
+  }
+}
+
+// Each notice of the host (a serial device gone or back) on the message line, with the
+// error beep, for as long as a warning shows.
+void ShowHostNotices() {
+  std::string text;
+  while (pc::rt::TakeHostNotice(text)) {
+    if (text.size() > kHostNoticeMaxChars) text.resize(kHostNoticeMaxChars);
+    ShowMessage(text);
+    screen::ErrorBeep();
+    TimedWait(kHostNoticeShow_s);
+    HideMessage();
   }
 }
 
@@ -92,6 +120,14 @@ void InstallBackgroundPumps() {
   InstallWaitingHook({.PumpUntilInput = PumpUntilKeyOrMouse,
                       .TimedWait = PumpWhileSecondsPass,
                       .SoundAlarm = SoundAlarmWhilePumping});
+}
+
+void PumpMainLoop() {
+  for (;;) {
+    ShowHostNotices();
+    PumpRound();
+    if (InputWaiting()) return;
+  }
 }
 
 void PumpBriefly() {

@@ -3,12 +3,16 @@
 //
 // InstallBackgroundPumps makes them the way every layer waits (PumpUntilInput,
 // TimedWait and SoundAlarm, dorv777/station/waiting.h).
+// PumpMainLoop: PumpUntilInput for the main loop, which also shows the host's notices
+//   (a serial device that went away or came back) on the message line as they come, each
+//   for 3 seconds with the error beep.
 // PumpBriefly: four rounds of the pumps with a 25 ms pause each (about 100 ms).
 #pragma once
 
 namespace dorv {
 
 void InstallBackgroundPumps();
+void PumpMainLoop();
 void PumpBriefly();
 
 }  // namespace dorv

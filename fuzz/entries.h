@@ -43,4 +43,19 @@ void RunConfigBlock(const uint8_t* data, std::size_t size);
 // Keys and mouse events into the menu bar, the pull-downs and their entry fields.
 void RunMenuKeys(const uint8_t* data, std::size_t size);
 
+// The host runner's environment table (DORV_*, COMSPEC, SHELL) -> the host settings.
+void RunHostEnvironment(const uint8_t* data, std::size_t size);
+
+// A DOS name, as a program passes it, through the file layer onto drive C:'s directory.
+void RunDosNames(const uint8_t* data, std::size_t size);
+
+// The terminal's size and description, and frames of the screen, into the renderer.
+void RunRenderer(const uint8_t* data, std::size_t size);
+
+// Bytes from the user's terminal, decoded into keys, into the whole of DORV777.
+void RunDispatch(const uint8_t* data, std::size_t size);
+
+// Bytes from the user's terminal, decoded into keys, into the line editor of the fields.
+void RunLineEditor(const uint8_t* data, std::size_t size);
+
 }  // namespace fuzz

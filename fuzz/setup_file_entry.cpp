@@ -1,7 +1,9 @@
 // DORV777.CFG as a file of any length and content. Besides the sanitizers' checks:
 // - the decoded record keeps every string length within its room and every value in
-//   its range, and equals the record with exactly the documented repairs (a length
-//   byte cut to its room, an out-of-range value replaced by its default);
+//   its range and every string's text in printable ASCII (nothing the unit would take
+//   as a command), and equals the record with exactly the documented repairs (a length
+//   byte cut to its room, an out-of-range value or a string holding a byte the entry
+//   fields could never produce replaced by its default);
 // - decoding what would be saved again changes nothing;
 // - LoadSetup finds the settings only in a file of at least 63 bytes, and then they are
 //   the decoded first record; otherwise every default stays.
@@ -48,8 +50,11 @@ int16_t UtcOf(const Bytes& b) {
 }
 
 void CheckInRange(const Bytes& b) {
-  for (const StringField& f : kStrings)
+  for (const StringField& f : kStrings) {
     Check(b[f.offset] <= f.room, "a string length beyond its room");
+    for (std::size_t i = 1; i <= b[f.offset] && i <= f.room; ++i)
+      Check(b[f.offset + i] >= 32 && b[f.offset + i] <= 126, "a string with a non-printable byte");
+  }
   Check(UtcOf(b) >= -12 && UtcOf(b) <= 11, "UtcOffset outside -12..11");
   Check(b[kTone] >= '1' && b[kTone] <= '6', "ToneDigit outside 1..6");
   for (std::size_t s : kSwitches) Check(b[s] <= 1, "a switch other than 0 or 1");
@@ -63,6 +68,12 @@ void Repaired(const Bytes& in, Bytes& out) {
   std::memcpy(out, in, kRecord);
   for (const StringField& f : kStrings) {
     if (out[f.offset] > f.room) out[f.offset] = f.room;
+    for (std::size_t i = 1; i <= out[f.offset]; ++i) {
+      if (in[f.offset + i] < 32 || in[f.offset + i] > 126) {
+        std::memcpy(out + f.offset, defaults + f.offset, f.room + 1u);
+        break;
+      }
+    }
   }
   if (UtcOf(in) < -12 || UtcOf(in) > 11) std::memcpy(out, defaults, 2);
   if (in[kTone] < '1' || in[kTone] > '6') out[kTone] = defaults[kTone];

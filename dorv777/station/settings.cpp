@@ -18,12 +18,23 @@ constexpr std::string_view kSetupFile = "DORV777.CFG";
 constexpr uint8_t kWarningShow_s = 3;
 constexpr uint8_t kFileModeReadOnly = 0;
 
+// A byte the entry fields can produce: printable ASCII. Anything else in a string
+// field (a control byte such as ESC, or a byte above 126) would reach the unit raw.
+bool IsEntryByte(uint8_t byte) {
+  return byte >= 32 && byte <= 126;
+}
+
 // A string field from the file: the length byte cut to the room, the room's bytes as
-// they are (those beyond the length are kept, as the record keeps them).
+// they are (those beyond the length are kept, as the record keeps them). A field whose
+// text holds a byte the entry fields could never produce is damaged: its default stays.
 template <std::size_t N>
 void DecodeString(const uint8_t* field, pc::rt::PString<N>& out) {
+  const uint8_t length = field[0] <= N ? field[0] : static_cast<uint8_t>(N);
+  for (uint8_t i = 0; i < length; ++i) {
+    if (!IsEntryByte(field[1 + i])) return;
+  }
   std::memcpy(out.chars, field + 1, N);
-  out.length = field[0] <= N ? field[0] : static_cast<uint8_t>(N);
+  out.length = length;
 }
 
 // A new station's UTC offset: the host's at the start, which the environment's TZ gives

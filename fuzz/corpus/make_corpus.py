@@ -53,6 +53,117 @@ def setup_file():
     write("setup_file", "out_of_range_low", record(utc=-13, tone=b"7", mode=255))
     write("setup_file", "all_ff", b"\xff" * 63)
     write("setup_file", "all_zero", b"\0" * 63)
+    write("setup_file", "escape_in_call", record(call="A\x1bM6", on="ON\x7f", selfec="\x01QQQ"))
+    write("setup_file", "escape_beyond_length", record(call="K1\x1bM6", lengths={"call": 2}))
+
+
+def env(*lines, colours=True):
+    return bytes([1 if colours else 0]) + b"\n".join(lines)
+
+
+def host_env():
+    write("host_env", "empty", b"")
+    write("host_env", "defaults_mono", env(colours=False))
+    write("host_env", "ports", env(b"DORV_COM1=/dev/ttyUSB0", b"DORV_COM2=SIM",
+                                   b"DORV_COM3=None", b"DORV_COM4=/dev/serial/by-id/usb-x"))
+    write("host_env", "kinds_in_case", env(b"DORV_COM1=Sim", b"DORV_COM2=NONE"))
+    write("host_env", "control_bytes", env(b"DORV_DISPLAY=v\x1b[2Jga", b"DORV_MOUSE=o\nn",
+                                           b"DORV_SIM_SEED=1\x07"))
+    write("host_env", "high_bytes", env(b"DORV_DISPLAY=\xff\xfe", b"DORV_SIM_SEED=\xc3\xa9"))
+    write("host_env", "numbers", env(b"DORV_SIM_SEED=4294967296", b"DORV_SIM_FIRST_CALL_S=-1",
+                                     b"DORV_SIM_QUIET=1"))
+    write("host_env", "shells", env(b"COMSPEC=", b"SHELL=/bin/bash"))
+    write("host_env", "comspec", env(b"COMSPEC=/bin/dash", b"SHELL=/bin/bash"))
+    write("host_env", "drives", env(b"DORV_DRIVE_A=/mnt/a", b"DORV_DRIVE_C=", b"DORV_DRIVE_Z=/"))
+    write("host_env", "nul_in_value", env(b"DORV_COM1=/dev/tty\0S0", b"DORV_MOUSE=off\0on"))
+    write("host_env", "no_equals", env(b"DORV_COM1", b"=value", b"DORV_DISPLAY=mda=cga"))
+    write("host_env", "irqs", env(b"DORV_COM1_IRQ=9", b"DORV_COM2_IRQ=\x1b[31m", b"DORV_COM3_IRQ=5"))
+
+
+def dos_names():
+    def name(text, in_sub=False):
+        return bytes([1 if in_sub else 0]) + text
+
+    write("dos_names", "plain", name(b"FILE.TXT"))
+    write("dos_names", "climb", name(b"..\\..\\..\\ESCAPE.TXT", in_sub=True))
+    write("dos_names", "climb_slashes", name(b"../../ESCAPE.TXT", in_sub=True))
+    write("dos_names", "drive_climb", name(b"C:..\\..\\ESCAPE"))
+    write("dos_names", "absolute", name(b"\\..\\.\\ESCAPE"))
+    write("dos_names", "host_absolute", name(b"/tmp/ESCAPE"))
+    write("dos_names", "dots_only", name(b"...\\....\\."))
+    write("dos_names", "long", name(b"X" * 300 + b"\\" + b"Y" * 300))
+    write("dos_names", "high_bytes", name(b"\x80\xff\xe9.TXT"))
+    write("dos_names", "nul", name(b"A\0..\\..\\B"))
+    write("dos_names", "other_drive", name(b"D:\\..\\X"))
+    write("dos_names", "sub_parent", name(b"SUB\\..\\..\\SUB\\X", in_sub=True))
+    write("dos_names", "empty", name(b""))
+
+
+def renderer():
+    # Description, rows, columns, options, then changes of four bytes (cell, char, attr).
+    def frames(description, rows, columns, options, changes):
+        data = bytes([description, rows - 1, columns - 1, options])
+        for cell, char, attr in changes:
+            data += struct.pack("<HBB", cell, char, attr)
+        return data
+
+    text = [(80 * 2 + i, ord(c), 0x1E) for i, c in enumerate("CQ CQ DE DL1ABC DL1ABC K")]
+    frame_box = [(i, 0xCD, 0x1F) for i in range(80)] + [(1999, 0xBC, 0x1F)]
+    write("renderer", "xterm_text", frames(0, 25, 80, 0x01, text))
+    write("renderer", "xterm_box_utf8", frames(0, 25, 80, 0x01, frame_box))
+    write("renderer", "linux_latin", frames(3, 25, 80, 0x00, frame_box + text))
+    write("renderer", "vt100_no_colour", frames(4, 24, 80, 0x10, text))
+    write("renderer", "too_small", frames(0, 10, 40, 0x01, text))
+    write("renderer", "one_cell", frames(1, 1, 1, 0x03, text))
+    write("renderer", "large", frames(0, 60, 200, 0x01, frame_box + text))
+    write("renderer", "no_region_no_addressing", frames(5, 25, 80, 0x0C, text * 3))
+    write("renderer", "mono_blink", frames(2, 25, 80, 0x21, [(i, 65 + i % 26, 0x8F) for i in range(40)]))
+    write("renderer", "resize_after_first", frames(6, 20, 70, 0x41, text + frame_box))
+    write("renderer", "controls_in_cells", frames(0, 25, 80, 0x01, [(i, i % 32, 0x07) for i in range(64)]))
+    write("renderer", "scroll_like", frames(0, 25, 80, 0x03,
+                                             [(r * 80 + c, 65 + (r + c) % 26, 0x07)
+                                              for r in range(2, 24) for c in range(0, 80, 7)]))
+
+
+def dispatch():
+    # Bytes from an xterm: text, function and cursor keys, Alt forms, strings, a paste.
+    f = [b"\x1bOP", b"\x1bOQ", b"\x1bOR", b"\x1bOS"] + [b"\x1b[%d~" % n for n in
+                                                      (15, 17, 18, 19, 20, 21, 23, 24)]
+    write("dispatch", "typed_text", b"CQ CQ DE K1ABC K1ABC\r")
+    write("dispatch", "function_keys", b"".join(f))
+    write("dispatch", "shift_ctrl_alt_f", b"".join(k[:-1] + b";2" + k[-1:] if k.startswith(b"\x1b[")
+                                                   else b"\x1b[1;5" + k[-1:] for k in f))
+    write("dispatch", "alt_letters", b"".join(b"\x1b" + bytes([c]) for c in range(ord("a"), ord("z") + 1)
+                                              if c not in (ord("q"), ord("x"))))
+    write("dispatch", "quit_yes", b"\x1bqY")
+    write("dispatch", "exit_box_enter", b"\x1bx\r")
+    write("dispatch", "ctrl_keys", bytes(range(1, 32)))
+    write("dispatch", "cursor_keys", b"\x1b[A\x1b[B\x1b[C\x1b[D\x1b[H\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~")
+    write("dispatch", "esc_prefixed", b"\x1b\x1bOP\x1b1\x1b0\x1b\x1b[A")
+    write("dispatch", "strings_and_paste", b"\x1b]0;t\x07\x1bP1$r\x1b\\\x1b[200~paste\x1b[11~\x1b[201~")
+    write("dispatch", "mouse", b"\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<2;40;20M\x1b[<2;40;20m")
+    write("dispatch", "utf8_and_high", "äöü€✓".encode() + b"\xff\xfe\x80")
+    write("dispatch", "long_line", b"RYRYRYRY " * 40 + b"\r\x7f\x7f\x08")
+
+
+def line_editor():
+    # Field length, the start text up to a zero byte, then bytes from an xterm.
+    def edit(length, start, typed):
+        return bytes([length]) + start + b"\0" + typed
+
+    write("line_editor", "typed_enter", edit(16, b"", b"k1abc\r"))
+    write("line_editor", "escape_keeps", edit(16, b"DL1ABC", b"XYZ\x1b"))
+    write("line_editor", "runs_out", edit(16, b"DL1ABC", b"XYZ"))
+    write("line_editor", "past_the_length", edit(4, b"", b"ABCDEFGH\r"))
+    write("line_editor", "zero_length", edit(0, b"", b"ABC\r"))
+    write("line_editor", "start_longer", edit(3, b"ABCDEFG", b"\x7f\x7fX\r"))
+    write("line_editor", "backspace_all", edit(10, b"QRZ", b"\x7f\x7f\x7f\x7f\x7fAB\r"))
+    write("line_editor", "delete_key", edit(10, b"QRZ", b"\x1b[3~NEW\r"))
+    write("line_editor", "function_keys", edit(10, b"", b"A\x1bOPB\x1b[15~C\r"))
+    write("line_editor", "high_and_utf8", edit(10, b"", "äé€".encode() + b"\xff\r"))
+    write("line_editor", "strings_paste", edit(20, b"", b"\x1b]0;x\x07\x1b[200~cq\x1b[201~\r"))
+    write("line_editor", "ctrl_keys", edit(20, b"", bytes(range(1, 13)) + b"\r"))
+    write("line_editor", "kill_keys", edit(20, b"", b"\x0b\x1bkAB\r"))
 
 
 # Options byte of the receive path: mode 0-6, 08h capture off, 10h own call K1ABC,
@@ -357,6 +468,11 @@ def browse():
 if __name__ == "__main__":
     setup_file()
     message_buffers()
+    host_env()
+    dos_names()
+    renderer()
+    dispatch()
+    line_editor()
     receive_path()
     call_capture()
     command_parser()

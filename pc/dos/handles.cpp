@@ -104,6 +104,8 @@ uint16_t Open(std::string_view name, uint8_t mode, Handle& handle) {
   if (err != 0) return err;
   if (!r.exists) return kErrFileNotFound;
   if (r.info.directory) return kErrAccessDenied;
+  // A FIFO, device or socket is no file a program could mean.
+  if (!r.info.regular) return kErrFileNotFound;
   // Checked here, not left to the host: its superuser may write anything.
   if (access != kOpenRead && r.info.read_only) return kErrAccessDenied;
   Handle h = 0;
@@ -121,7 +123,7 @@ uint16_t Create(std::string_view name, uint8_t attributes, Handle& handle) {
   Resolved r;
   const uint16_t err = Resolve(name, r);
   if (err != 0) return err;
-  if (r.exists && (r.info.directory || r.info.read_only)) return kErrAccessDenied;
+  if (r.exists && (!r.info.regular || r.info.read_only)) return kErrAccessDenied;
   Handle h = 0;
   if (!FreeHandle(h)) return kErrTooManyFiles;
   std::unique_ptr<DriveFile> file;

@@ -45,6 +45,15 @@ EntryInfo InfoOf(const struct stat& st) {
   return info;
 }
 
+// A regular file, made blocking again: a disk file never waits, and its reads and writes
+// are whole.
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 class LocalFile : public DriveFile {
  public:
   explicit LocalFile(int fd) : fd_(fd) {}
@@ -167,8 +176,15 @@ uint16_t LocalDrive::List(const std::string& dir, std::vector<std::string>& name
 uint16_t LocalDrive::Open(const std::string& path, uint8_t access,
                           std::unique_ptr<DriveFile>& file) {
   const int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
-  const int fd = open(HostPath(path).c_str(), flags | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return ErrnoToDos(errno);
+  // Without blocking, so a FIFO or a device under a file's name cannot hold the open;
+  // only a regular file is a file (anything else is not found, as DOS has no such
+  // thing on a disk).
+  const int fd = open(HostPath(path).c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == ENXIO ? kErrFileNotFound : ErrnoToDos(errno);
+  if (!IsRegularFile(fd)) {
+    close(fd);
+    return kErrFileNotFound;
+  }
   file = std::make_unique<LocalFile>(fd);
   return 0;
 }
@@ -177,9 +193,15 @@ uint16_t LocalDrive::Create(const std::string& path, bool read_only,
                             std::unique_ptr<DriveFile>& file) {
   const bool runnable = RunnableName(path);
   const mode_t perms = (read_only ? 0444 : 0666) | (runnable ? 0111 : 0);
+  // Emptied only once it is known to be a regular file: a device or FIFO under the name
+  // is refused untouched.
   const int fd =
-      open(HostPath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, perms);
+      open(HostPath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, perms);
   if (fd < 0) return errno == ENOENT ? kErrPathNotFound : ErrnoToDos(errno);
+  if (!IsRegularFile(fd) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return kErrAccessDenied;
+  }
   // A file that was there keeps its permissions through O_CREAT: take the write ones
   // away, and let a program replaced by a copy run where it can be read.
   struct stat st {};

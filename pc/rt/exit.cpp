@@ -6,6 +6,7 @@
 #include "pc/machine/machine.h"
 #include "pc/rt/console.h"
 #include "pc/rt/files.h"
+#include "pc/rt/host_notice.h"
 
 namespace pc::rt {
 namespace {
@@ -14,13 +15,26 @@ const char* SignalName(int signo) {
   switch (signo) {
     case 1: return "SIGHUP";
     case 2: return "SIGINT";
+    case 3: return "SIGQUIT";
     case 4: return "SIGILL";
+    case 5: return "SIGTRAP";
     case 6: return "SIGABRT";
     case 7: return "SIGBUS";
     case 8: return "SIGFPE";
+    case 10: return "SIGUSR1";
     case 11: return "SIGSEGV";
+    case 12: return "SIGUSR2";
     case 13: return "SIGPIPE";
+    case 14: return "SIGALRM";
     case 15: return "SIGTERM";
+    case 16: return "SIGSTKFLT";
+    case 24: return "SIGXCPU";
+    case 25: return "SIGXFSZ";
+    case 26: return "SIGVTALRM";
+    case 27: return "SIGPROF";
+    case 29: return "SIGIO";
+    case 30: return "SIGPWR";
+    case 31: return "SIGSYS";
     default: return nullptr;
   }
 }
@@ -62,6 +76,7 @@ void ResetRuntime() {
   run_state() = {};
   exit_chain_done = false;
   ResetFileRuntime();
+  ResetHostNotices();
   InitConsole();
 }
 

@@ -93,12 +93,12 @@ const LoadCase kLoadCases[] = {
        drive.WriteProtect(true);
      },
      250, kNoFile},
-    // A pipe opens, but has no size: the error's own number.
+    // A FIFO under the name is no file to DOS: not found, and never waited on.
     {"Pipe",
      [](Pc& pc, harness::ScriptedDrive&) {
        ::mkfifo(configdotest::HostPath(pc, "DORV777.EXE").c_str(), 0644);
      },
-     -1, ""},
+     250, kNoFile},
 };
 
 class LoadFailureTest : public ::testing::TestWithParam<LoadCase> {};
@@ -113,15 +113,8 @@ TEST_P(LoadFailureTest, EndsWithItsCodeAndLineBeforeAnyItemAndWritesNothing) {
   if (regular) configdotest::SetModified(pc, "DORV777.EXE", kOddStamp);
   configdotest::StartConfigdo(pc);
   ASSERT_TRUE(pc.finished());
-  if (c.exit_code < 0) {
-    EXPECT_GT(pc.exit_code(), 0);
-    EXPECT_LT(pc.exit_code(), 248);
-    EXPECT_EQ(configdotest::LastLine(pc), "\a<<< *** ERROR(" + std::to_string(pc.exit_code()) +
-                                              "): DORV Configuration Aborted >>>\r\n");
-  } else {
-    EXPECT_EQ(pc.exit_code(), c.exit_code);
-    EXPECT_EQ(configdotest::LastLine(pc), c.last_line);
-  }
+  EXPECT_EQ(pc.exit_code(), c.exit_code);
+  EXPECT_EQ(configdotest::LastLine(pc), c.last_line);
   if (regular) {
     EXPECT_EQ(pc.ReadFile("DORV777.EXE"), before);
     EXPECT_EQ(configdotest::StatOf(pc, "DORV777.EXE").st_mtime, kOddStamp);

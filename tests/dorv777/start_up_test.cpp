@@ -6,6 +6,7 @@
 
 #include "dorv777/exit_handler.h"
 #include "pc/rt/exit.h"
+#include "pc/rt/host_notice.h"
 #include "tests/dorv777/core_test_support.h"
 #include "tests/dorv777/program_under_test.h"
 
@@ -93,6 +94,62 @@ TEST(StartUpTest, AltQAndYEndsWithTheEndLineAndExitCodeZero) {
   EXPECT_EQ(pc.exit_code(), 0);
   EXPECT_EQ(pc.ConsoleOutput(), kEndLine);
   EXPECT_FALSE(pc.line().dtr()) << "the port is closed";
+}
+
+// The host's notices (a serial device gone, back) come on the message line while the
+// main loop waits, each for 3 seconds with the error beep; the program runs on.
+TEST(StartUpTest, HostNoticesShowOnTheMessageLine) {
+  Pc pc;
+  WriteCfg(pc);
+  dorv777_test::StartToMainLoop(pc);
+  const std::string bottom = pc.Row(25);
+  pc::rt::PostHostNotice("COM1 device went away: /dev/ttyUSB0");
+  pc::rt::PostHostNotice("COM1 device is back: /dev/ttyUSB0");
+  const size_t tones_before = pc.tones().size();
+  pc.RunMs(1100);
+  EXPECT_NE(pc.Row(25).find("COM1 device went away: /dev/ttyUSB0"), std::string::npos)
+      << pc.Row(25);
+  EXPECT_GT(pc.tones().size(), tones_before) << "no error beep";
+  pc.RunMs(3000);
+  EXPECT_NE(pc.Row(25).find("COM1 device is back: /dev/ttyUSB0"), std::string::npos) << pc.Row(25);
+  pc.RunMs(3500);
+  EXPECT_EQ(pc.Row(25), bottom);
+  EXPECT_FALSE(pc.finished());
+  EXPECT_TRUE(pc.ScreenContains(" DORV-777 "));
+}
+
+// The unit's line unplugged and plugged back while the program runs: both told on the
+// message line, what is sent meanwhile lost, and afterwards the line works again with
+// its settings; the program runs on and ends as ever.
+TEST(StartUpTest, UnpluggedLineIsToldAndTheProgramRunsOn) {
+  Pc pc;
+  WriteCfg(pc);
+  dorv777_test::StartToMainLoop(pc);
+  const pc::LineSettings settings = pc.line().settings();
+  pc.UnplugLine(1, "/dev/ttyUSB0");
+  pc.RunMs(1100);
+  EXPECT_NE(pc.Row(25).find("COM1 device went away: /dev/ttyUSB0"), std::string::npos);
+  pc.RunMs(3000);
+  const size_t sent_before = pc.line().sent().size();
+  pc.F(2);  // transmit: its commands are lost on the unplugged line
+  pc.RunMs(2000);
+  EXPECT_EQ(pc.line().sent().size(), sent_before);
+  pc.PlugLine(1, "/dev/ttyUSB0");
+  pc.RunMs(1100);
+  EXPECT_NE(pc.Row(25).find("COM1 device is back: /dev/ttyUSB0"), std::string::npos);
+  pc.RunMs(3000);
+  pc.F(2);
+  pc.RunMs(2000);
+  EXPECT_GT(pc.line().sent().size(), sent_before) << "nothing sent after the re-plug";
+  EXPECT_EQ(pc.line().settings(), settings);
+  pc.line().Inject("CQ CQ DE K1XYZ\n");
+  pc.RunMs(1000);
+  EXPECT_TRUE(pc.ScreenContains("CQ CQ DE K1XYZ"));
+  pc.Alt('q');
+  pc.RunMs(kBeepDone_ms);
+  pc.Type("Y");
+  ASSERT_TRUE(pc.RunToEnd(5'000'000));
+  EXPECT_EQ(pc.exit_code(), 0);
 }
 
 TEST(StartUpTest, EnterAloneInTheExitBoxKeepsRunning) {

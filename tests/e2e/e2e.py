@@ -12,12 +12,14 @@
 Every wait polls for screen or line contents with a generous deadline; nothing depends
 on how fast the machine is.
 """
+import fcntl
 import os
 import pty
 import re
 import select
 import shlex
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -232,6 +234,19 @@ def parse_sgr_line(line, state):
 
 # ---------------------------------------------------------------------------- line
 
+TIOCGEXCL = 0x80045440
+
+
+def lock_file(device_path):
+    """The UUCP lock file of a device (after its links), where the system keeps them;
+    None on a system without a writable lock directory."""
+    for directory in ("/run/lock", "/var/lock"):
+        if os.path.isdir(directory) and os.access(directory, os.W_OK):
+            name = os.path.realpath(device_path)[len("/dev/"):].replace("/", "_")
+            return os.path.join(directory, "LCK.." + name)
+    return None
+
+
 class LinePty:
     """The far end of the program's serial port."""
 
@@ -280,6 +295,10 @@ class LinePty:
         for i in range(len(data)):
             os.write(self.master, data[i:i + 1])
             time.sleep(1.0 / chars_per_s)
+
+    def exclusive(self):
+        """The device's exclusive flag (TIOCEXCL), as the kernel holds it."""
+        return struct.unpack("i", fcntl.ioctl(self.slave, TIOCGEXCL, b"\0" * 4))[0]
 
     def close(self):
         self._stop.set()

@@ -35,6 +35,11 @@ const Target kTargets[] = {
     {"log_pages", fuzz::RunLogPages},              // DORV.LOG into the log viewer
     {"menu_keys", fuzz::RunMenuKeys},              // keys and mouse events into the menus
     {"browse", fuzz::RunBrowse},                   // received text walked in browse mode
+    {"host_env", fuzz::RunHostEnvironment},        // the environment into the host settings
+    {"dos_names", fuzz::RunDosNames},              // DOS names into host paths
+    {"renderer", fuzz::RunRenderer},               // terminal sizes and descriptions
+    {"dispatch", fuzz::RunDispatch},               // decoded keys into the whole program
+    {"line_editor", fuzz::RunLineEditor},          // decoded keys into the line editor
 };
 
 struct BrokenInvariant : std::runtime_error {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "pc/rt/exit.h"
+#include "pc/rt/host_notice.h"
 
 namespace harness {
 namespace {
@@ -125,6 +126,16 @@ Pc::~Pc() {
   std::error_code ignored;
   for (const auto& [letter, dir] : drives_) std::filesystem::remove_all(dir, ignored);
   pc_alive = false;
+}
+
+void Pc::UnplugLine(int com, std::string_view device_path) {
+  line(com).Unplug();
+  pc::rt::PostPortNotice(com, device_path, false);
+}
+
+void Pc::PlugLine(int com, std::string_view device_path) {
+  line(com).Plug();
+  pc::rt::PostPortNotice(com, device_path, true);
 }
 
 ScriptedLine& Pc::line(int com) {

@@ -124,6 +124,13 @@ class ScriptedLine : public pc::SerialLine {
   void SetRi(bool on);
   void SetCtsAt(uint64_t at_us, bool on);
 
+  // The device unplugged: the line goes quiet as a host tty that went away does (nothing
+  // received, sent bytes lost, the modem lines off) until it is plugged back, when the
+  // peer's modem lines are as they were. Pc::UnplugLine also tells the program.
+  void Unplug();
+  void Plug();
+  bool plugged() const { return plugged_; }
+
   // What the PC set last.
   bool dtr() const { return dtr_; }
   bool rts() const { return rts_; }
@@ -133,7 +140,7 @@ class ScriptedLine : public pc::SerialLine {
   // pc::SerialLine
   void Configure(const pc::LineSettings& settings) override { settings_ = settings; }
   void SetControl(bool dtr, bool rts) override;
-  pc::ModemLines Modem() const override { return modem_; }
+  pc::ModemLines Modem() const override { return plugged_ ? modem_ : pc::ModemLines{}; }
   bool Receive(uint64_t now_us, pc::RxByte& out) override;
   void Transmit(uint64_t now_us, uint8_t byte) override;
   void Advance(uint64_t now_us) override;
@@ -155,6 +162,7 @@ class ScriptedLine : public pc::SerialLine {
   std::deque<Arrival> rx_;
   std::deque<CtsChange> cts_changes_;  // in time order
   pc::ModemLines modem_{true, true, false, true};
+  bool plugged_ = true;
   bool dtr_ = false;
   bool rts_ = false;
   pc::LineSettings settings_;
@@ -210,6 +218,10 @@ class Pc {
   // The ScriptedLine of COM1-COM4 (com 1-based); the port must be present and not given
   // a line of the test's own.
   ScriptedLine& line(int com = 1);
+  // The line of COM com unplugged and plugged back, with the notices the host gives the
+  // program (as the runner does for a host tty named device_path).
+  void UnplugLine(int com, std::string_view device_path);
+  void PlugLine(int com, std::string_view device_path);
   PrinterCapture& printer(int lpt = 1);
   ConsoleCapture& console() { return console_; }
   pc::VirtualClock& clock() { return clock_; }

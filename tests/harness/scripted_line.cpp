@@ -69,7 +69,19 @@ void ScriptedLine::SetControl(bool dtr, bool rts) {
   control_changes_.push_back({clock_->NowUs(), dtr, rts});
 }
 
+void ScriptedLine::Unplug() {
+  plugged_ = false;
+  rx_.clear();  // what was on its way is lost with the device
+  Changed();
+}
+
+void ScriptedLine::Plug() {
+  plugged_ = true;
+  Changed();
+}
+
 bool ScriptedLine::Receive(uint64_t now_us, pc::RxByte& out) {
+  if (!plugged_) return false;
   if (rx_.empty() || rx_.front().at_us > now_us) return false;
   out = rx_.front().byte;
   rx_.pop_front();
@@ -77,6 +89,7 @@ bool ScriptedLine::Receive(uint64_t now_us, pc::RxByte& out) {
 }
 
 void ScriptedLine::Transmit(uint64_t now_us, uint8_t byte) {
+  if (!plugged_) return;  // lost, as on a cut line
   sent_.push_back({now_us, byte});
   if (on_transmit) on_transmit(now_us, byte);
 }

@@ -11,8 +11,10 @@
 namespace pc::host {
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,   SIGUSR1,
+                                      SIGUSR2, SIGALRM,   SIGXCPU, SIGXFSZ,   SIGPROF,
+                                      SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 // A fatal signal's clean-up that hangs (a lock held by the code that faulted) is cut
 // short after this many seconds; the terminal has been given back by then.
 constexpr unsigned kFatalCleanupSeconds = 2;
@@ -23,8 +25,10 @@ volatile sig_atomic_t g_signal_count = 0;
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_emergency = 0;
 volatile sig_atomic_t g_halt_under_way = 0;
+volatile sig_atomic_t g_stop_requested = 0;
+volatile sig_atomic_t g_continued = 0;
 int g_pipe[2] = {-1, -1};
-FatalHooks g_hooks;
+SignalHooks g_hooks;
 bool g_installed = false;
 alignas(16) char g_alt_stack[kAltStackBytes];
 
@@ -37,10 +41,29 @@ void WakeUp() {
   }
 }
 
+void Handle(int signo, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  ::sigaction(signo, &sa, nullptr);
+}
+
+// Calls f for every signal that ends the program the orderly way.
+template <typename F>
+void ForEachTerminationSignal(F f) {
+  for (int s : kTerminationSignals) f(s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) f(s);
+}
+
 [[noreturn]] void EndAtOnce(int signo) {
   g_emergency = 1;
+  // The alarm that cuts a hanging clean-up short must end the process, not ask for an
+  // orderly end.
+  Handle(SIGALRM, SIG_DFL, 0);
   ::alarm(kFatalCleanupSeconds);
   if (g_hooks.restore_terminal != nullptr) g_hooks.restore_terminal();
+  if (g_hooks.restore_ports != nullptr) g_hooks.restore_ports();
   pc::rt::NoteFatalSignal(signo);
   pc::rt::RunExitChainNow();
   if (g_hooks.write_pending_output != nullptr) g_hooks.write_pending_output();
@@ -65,12 +88,24 @@ void OnResize(int) {
   WakeUp();
 }
 
-void Handle(int signo, void (*handler)(int), int flags) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = flags;
-  ::sigaction(signo, &sa, nullptr);
+void OnStop(int) {
+  g_stop_requested = 1;
+  WakeUp();
+}
+
+void OnContinue(int) {
+  g_continued = 1;
+  WakeUp();
+}
+
+// Gives the terminal back, stops as SIGTSTP would have, and takes it again once
+// continued. The stop itself is SIGSTOP, which no handler intercepts.
+void StopHere() {
+  g_stop_requested = 0;
+  if (g_hooks.before_stop != nullptr) g_hooks.before_stop();
+  g_continued = 0;
+  ::raise(SIGSTOP);
+  g_continued = 1;
 }
 
 }  // namespace
@@ -85,6 +120,11 @@ void SignalSource::Pump(uint64_t now_us) {
     }
   }
   if (g_pending_signal != 0) HaltForSignal(g_pending_signal);
+  if (g_stop_requested != 0 && g_halt_under_way == 0) StopHere();
+  if (g_continued != 0) {
+    g_continued = 0;
+    if (g_hooks.after_continue != nullptr) g_hooks.after_continue();
+  }
 }
 
 SignalSource& signal_source() {
@@ -92,13 +132,15 @@ SignalSource& signal_source() {
   return source;
 }
 
-void InstallSignalHandlers(const FatalHooks& hooks) {
+void InstallSignalHandlers(const SignalHooks& hooks) {
   g_hooks = hooks;
   g_pending_signal = 0;
   g_signal_count = 0;
   g_resized = 0;
   g_emergency = 0;
   g_halt_under_way = 0;
+  g_stop_requested = 0;
+  g_continued = 0;
   if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     g_pipe[0] = g_pipe[1] = -1;
   }
@@ -107,18 +149,22 @@ void InstallSignalHandlers(const FatalHooks& hooks) {
   ss.ss_sp = g_alt_stack;
   ss.ss_size = sizeof g_alt_stack;
   ::sigaltstack(&ss, nullptr);
-  for (int s : kTerminationSignals) Handle(s, OnTermination, SA_RESTART);
+  ForEachTerminationSignal([](int s) { Handle(s, OnTermination, SA_RESTART); });
   for (int s : kFatalSignals) Handle(s, OnFatal, SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
   Handle(SIGWINCH, OnResize, SA_RESTART);
+  Handle(SIGTSTP, OnStop, SA_RESTART);
+  Handle(SIGCONT, OnContinue, SA_RESTART);
   Handle(SIGPIPE, SIG_IGN, 0);
   g_installed = true;
 }
 
 void RemoveSignalHandlers() {
   if (!g_installed) return;
-  for (int s : kTerminationSignals) Handle(s, SIG_DFL, 0);
+  ForEachTerminationSignal([](int s) { Handle(s, SIG_DFL, 0); });
   for (int s : kFatalSignals) Handle(s, SIG_DFL, 0);
   Handle(SIGWINCH, SIG_DFL, 0);
+  Handle(SIGTSTP, SIG_DFL, 0);
+  Handle(SIGCONT, SIG_DFL, 0);
   Handle(SIGPIPE, SIG_DFL, 0);
   g_installed = false;
 }

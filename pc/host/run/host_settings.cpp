@@ -24,13 +24,24 @@ std::string Value(const GetEnv& get_env, const std::string& name) {
   return v != nullptr ? std::string(v) : std::string();
 }
 
+// A value as a warning quotes it: one line of printable text, whatever the variable
+// holds (a control byte could drive the terminal, a line feed split the warning).
+std::string Quoted(std::string_view v) {
+  std::string text = "\"";
+  for (char c : v) {
+    const auto b = static_cast<unsigned char>(c);
+    text.push_back(b >= 0x20 && b < 0x7F ? c : '?');
+  }
+  return text + "\"";
+}
+
 // A whole decimal number, or a warning naming the variable.
 std::optional<uint32_t> Number(const std::string& name, const std::string& v,
                                std::vector<std::string>& warnings) {
   uint32_t n = 0;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
   if (ec == std::errc() && end == v.data() + v.size()) return n;
-  warnings.push_back(name + ": \"" + v + "\" is not a number");
+  warnings.push_back(name + ": " + Quoted(v) + " is not a number");
   return std::nullopt;
 }
 
@@ -56,7 +67,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
     if (v.size() == 1 && v[0] >= '2' && v[0] <= '7') {
       s.com_irq[i] = v[0] - '0';
     } else {
-      s.warnings.push_back(name + ": \"" + v + "\" is not an IRQ from 2 to 7");
+      s.warnings.push_back(name + ": " + Quoted(v) + " is not an IRQ from 2 to 7");
     }
   }
   for (size_t i = 0; i < s.lpt.size(); ++i) {
@@ -79,7 +90,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
     } else if (v == "mda") {
       s.adapter = Adapter::kMda;
     } else {
-      s.warnings.push_back("DORV_DISPLAY: \"" + v + "\" is not vga, ega, cga or mda");
+      s.warnings.push_back("DORV_DISPLAY: " + Quoted(v) + " is not vga, ega, cga or mda");
     }
   }
   if (const std::string v = Lower(Value(get_env, "DORV_MOUSE")); !v.empty()) {
@@ -88,7 +99,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
     } else if (v == "off") {
       s.mouse = false;
     } else {
-      s.warnings.push_back("DORV_MOUSE: \"" + v + "\" is not on or off");
+      s.warnings.push_back("DORV_MOUSE: " + Quoted(v) + " is not on or off");
     }
   }
 

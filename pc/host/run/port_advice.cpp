@@ -73,6 +73,7 @@ std::string PortAdvice(const std::string& variable, const std::string& device,
   if (reason.starts_with("locked by another program")) {
     return why + "; end the program that holds it (fuser -v " + device + " names it)";
   }
+  if (reason.starts_with("locked by ")) return why + "; end that program first";  // named
   return why + "; " + choose;
 }
 

@@ -2,7 +2,8 @@
 // the reason the open gave (serial_tty.h): for "permission denied" the group that owns
 // the device and the usermod command that joins it (a device of root's is to be given
 // to dialout first); for a device that does not exist or is not a tty, the serial ports
-// this machine has; for "locked by another program", how to find that program.
+// this machine has; for "locked by another program", how to find that program, and for
+// a holder the lock file names ("locked by minicom (process 1234)"), to end it.
 //
 // PortAdvice is pure: the facts about the host (the device's group, the ports there are)
 // come in HostPorts, which LookAtHostPorts gathers from /dev and /sys.

@@ -17,6 +17,7 @@
 #include "pc/host/process/signals.h"
 #include "pc/host/terminal/user_terminal.h"
 #include "pc/rt/exit.h"
+#include "pc/rt/host_notice.h"
 
 namespace pc::host {
 namespace {
@@ -49,6 +50,9 @@ long UtcOffsetNow() {
 }
 
 HostConsole* g_console = nullptr;
+
+// The end of a full-screen program on a terminal it cannot draw on.
+constexpr int kCannotDrawExitCode = 1;
 
 // Everything the run owns, given back on every way out.
 struct Run {
@@ -102,9 +106,25 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
     return *code;
   }
   // The handlers first: from the moment the terminal is raw, every end gives it back.
-  InstallSignalHandlers({&Terminal::EmergencyRestore, &HostConsole::EmergencyFlush});
+  SignalHooks hooks;
+  hooks.restore_terminal = &Terminal::EmergencyRestore;
+  hooks.write_pending_output = &HostConsole::EmergencyFlush;
+  hooks.restore_ports = &EmergencyRestorePorts;
+  hooks.before_stop = [] { terminal().SuspendForStop(); };
+  hooks.after_continue = [] { terminal().ResumeAfterContinue(); };
+  InstallSignalHandlers(hooks);
   Terminal& term = terminal();
   term.Open();
+  if (traits.full_screen && term.CannotDraw()) {
+    // Said before anything of the terminal is taken: waiting blindly helps no one.
+    const char* name = std::getenv("TERM");
+    std::fprintf(stderr, "%s: the terminal (TERM=%s) cannot place the cursor; run it in a "
+                 "full-screen terminal or set TERM to its type\n", program.c_str(),
+                 name != nullptr ? name : "");
+    term.Close();
+    RemoveSignalHandlers();
+    return kCannotDrawExitCode;
+  }
 
   HostFacts facts;
   facts.start_directory = StartDirectory();
@@ -133,12 +153,19 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   Machine& m = machine();
   m.AddHostSource(&signal_source());
   m.AddHostSource(&term);
-  for (SerialTty* tty : run.devices.ttys) {
+  for (size_t i = 0; i < run.devices.ttys.size(); ++i) {
+    SerialTty* tty = run.devices.ttys[i];
     if (tty == nullptr) continue;
-    // Said once, after the screen is given back: the program itself only sees a quiet line.
-    tty->on_gone = [program](const std::string& path, const std::string& why) {
-      if (g_console == nullptr) return;
-      g_console->WriteStderr(program + ": " + path + ": " + why + "\n");
+    // Shown by the program on its message line at once, and said once more on standard
+    // error after the screen is given back.
+    const int com = static_cast<int>(i + 1);
+    tty->on_gone = [program, com](const std::string& path, const std::string& why) {
+      pc::rt::PostPortNotice(com, path, false);
+      if (g_console != nullptr) g_console->WriteStderr(program + ": " + path + ": " + why + "\n");
+    };
+    tty->on_back = [program, com](const std::string& path) {
+      pc::rt::PostPortNotice(com, path, true);
+      if (g_console != nullptr) g_console->WriteStderr(program + ": " + path + ": back\n");
     };
     m.AddHostSource(tty);
   }

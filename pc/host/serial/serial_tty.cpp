@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <utility>
 
 namespace pc::host {
 namespace {
@@ -43,7 +45,42 @@ bool IsNoModemLinesError(int e) { return e == ENOTTY || e == EINVAL; }
 
 bool IsGoneError(int e) { return e == EIO || e == ENXIO || e == EBADF || e == ENODEV; }
 
+// What a fatal signal's handler needs to give an open port back, in fixed storage.
+struct EmergencyPort {
+  volatile sig_atomic_t fd = -1;
+  struct termios saved {};
+  char lock_path[256] = {};
+};
+constexpr int kEmergencyPorts = 8;
+EmergencyPort g_ports[kEmergencyPorts];
+
+int KeepForEmergency(int fd, const struct termios& saved, const std::string& lock_path) {
+  for (int i = 0; i < kEmergencyPorts; ++i) {
+    EmergencyPort& port = g_ports[i];
+    if (port.fd >= 0) continue;
+    port.saved = saved;
+    port.lock_path[0] = '\0';
+    if (lock_path.size() < sizeof port.lock_path) {
+      std::memcpy(port.lock_path, lock_path.c_str(), lock_path.size() + 1);
+    }
+    port.fd = fd;
+    return i;
+  }
+  return -1;
+}
+
 }  // namespace
+
+void EmergencyRestorePorts() {
+  for (EmergencyPort& port : g_ports) {
+    const int fd = port.fd;
+    if (fd < 0) continue;
+    ::tcsetattr(fd, TCSANOW, &port.saved);
+    ::ioctl(fd, TIOCNXCL);
+    if (port.lock_path[0] != '\0') ::unlink(port.lock_path);
+    port.fd = -1;
+  }
+}
 
 std::string OpenFailureReason(int error_number) {
   switch (error_number) {
@@ -64,35 +101,38 @@ bool SerialTty::Open(const std::string& path, std::string& why) {
   Close();
   path_ = path;
   gone_ = false;
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  next_reopen_us_ = 0;
+  return OpenDevice(why);
+}
+
+bool SerialTty::OpenDevice(std::string& why) {
+  // The lock file first, as the other serial programs look at it before they open.
+  if (!uucp_lock_.Take(lock_directory_, path_, why)) return false;
+  const auto refuse = [&](int fd, std::string reason) {
+    if (fd >= 0) ::close(fd);
+    uucp_lock_.Release();
+    why = std::move(reason);
+    return false;
+  };
+  const int fd = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    why = OpenFailureReason(errno);
-    return false;
+    const int e = errno;
+    return refuse(-1, OpenFailureReason(e));
   }
-  if (!::isatty(fd)) {
-    ::close(fd);
-    why = "not a tty";
-    return false;
-  }
-  // TIOCEXCL keeps other openers out (except the superuser); the flock is what serial
-  // terminal programs check among themselves.
-  ::ioctl(fd, TIOCEXCL);
+  if (!::isatty(fd)) return refuse(fd, "not a tty");
+  // The flock is what serial programs check among themselves; a refused one leaves the
+  // device as the program that holds it set it (its exclusive flag above all).
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int e = errno;
-    ::ioctl(fd, TIOCNXCL);
-    ::close(fd);
-    why = OpenFailureReason(e == EWOULDBLOCK ? EBUSY : e);
-    return false;
+    return refuse(fd, OpenFailureReason(e == EWOULDBLOCK ? EBUSY : e));
   }
   struct termios t {};
-  if (::tcgetattr(fd, &t) != 0) {
-    const int e = errno;
-    ::close(fd);
-    why = OpenFailureReason(e);
-    return false;
-  }
+  if (::tcgetattr(fd, &t) != 0) return refuse(fd, OpenFailureReason(errno));
+  // TIOCEXCL keeps every other opener out (except the superuser).
+  ::ioctl(fd, TIOCEXCL);
   saved_termios_ = t;
   has_saved_termios_ = true;
+  emergency_slot_ = KeepForEmergency(fd, saved_termios_, uucp_lock_.path());
   ::cfmakeraw(&t);
   // Line errors come marked in the data (PARMRK); nothing is stripped or translated;
   // the modem lines do not gate reading; flow control is the program's (CTS polling).
@@ -122,11 +162,27 @@ bool SerialTty::Open(const std::string& path, std::string& why) {
 
 void SerialTty::Close() {
   if (fd_ < 0) return;
+  if (emergency_slot_ >= 0) g_ports[emergency_slot_].fd = -1;
+  emergency_slot_ = -1;
   if (has_saved_termios_) ::tcsetattr(fd_, TCSANOW, &saved_termios_);
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
   has_saved_termios_ = false;
+  uucp_lock_.Release();
+}
+
+void SerialTty::TryReopen(uint64_t now_us) {
+  if (next_reopen_us_ == 0) next_reopen_us_ = now_us + kReopenIntervalUs;
+  if (now_us < next_reopen_us_) return;
+  next_reopen_us_ = now_us + kReopenIntervalUs;
+  std::string why;
+  if (!OpenDevice(why)) return;
+  gone_ = false;
+  next_reopen_us_ = 0;
+  Configure(settings_);
+  SetControl(dtr_, rts_);
+  if (on_back) on_back(path_);
 }
 
 void SerialTty::Gone(const std::string& why) {
@@ -171,6 +227,8 @@ void SerialTty::Configure(const LineSettings& settings) {
 }
 
 void SerialTty::SetControl(bool dtr, bool rts) {
+  dtr_ = dtr;
+  rts_ = rts;
   if (fd_ < 0) return;
   int on = 0, off = 0;
   (dtr ? on : off) |= TIOCM_DTR;
@@ -233,6 +291,10 @@ uint64_t SerialTty::NextEventUs() const { return rx_.empty() ? kNever : 0; }
 int SerialTty::PollFd() const { return rx_.size() < kRxQueueLimit ? fd_ : -1; }
 
 uint64_t SerialTty::WakeLimitUs() const {
+  if (gone_) {
+    if (next_reopen_us_ == 0) return 1;
+    return next_reopen_us_ > last_pump_us_ ? next_reopen_us_ - last_pump_us_ : 1;
+  }
   if (fd_ < 0 || !has_modem_lines_ || !modem_read_ever_) return kNever;
   return last_pump_us_ - last_modem_read_us_ < kModemInterestUs ? kModemPollUs : kNever;
 }
@@ -247,9 +309,12 @@ void SerialTty::Pump(uint64_t now_us) {
     modem_read_ever_ = true;
     last_modem_read_us_ = now_us;
   }
+  // A device opened again in this pump was not in the wait: ask it.
+  const bool reopened = gone_;
+  if (gone_) TryReopen(now_us);
   if (fd_ < 0) return;
   FlushTx();
-  ReadAvailable(from_wait ? waited : kAskHost);
+  ReadAvailable(from_wait && !reopened ? waited : kAskHost);
 }
 
 void SerialTty::ReadAvailable(int waited) {

@@ -1,15 +1,20 @@
 // A serial port of the virtual PC on a host tty (a real serial device or a pty): the
 // UART's line side (SerialLine) and a host input (HostSource) at once.
 //
-// Open takes the device for us alone (TIOCEXCL and an exclusive flock, as serial
-// terminal programs do), puts it in raw mode and keeps its old settings for Close.
+// Open takes the device for us alone, the three ways Linux serial programs share a port
+// (the UUCP lock file, an exclusive flock, then TIOCEXCL), puts it in raw mode and
+// keeps its old settings for Close. A refused open changes nothing on the device. While
+// open, the device's old settings are also kept where a fatal signal's handler can put
+// them back (EmergencyRestorePorts), so no end leaves the port raw or locked.
 // Configure sets speed and framing, SetControl DTR and RTS, Modem reads CTS, DSR, RI and
 // DCD (a device without modem lines, such as a pty, reads CTS, DSR and DCD as on).
 // Received bytes come with their parity and framing errors and breaks (PARMRK).
 //
 // A device that goes away while open (unplugged, the far end of a pty closed) makes the
 // line quiet: nothing more is received, sent bytes are dropped, the modem lines read
-// off, and the owner hears of it once through the report callback.
+// off, and the owner hears of it once through on_gone. From then on the same path is
+// tried once a second; when it opens again it gets the line's speed, framing, DTR and
+// RTS back and the owner hears of it through on_back.
 #pragma once
 
 #include <termios.h>
@@ -18,8 +23,10 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "pc/host/serial/parmrk.h"
+#include "pc/host/serial/uucp_lock.h"
 #include "pc/hw/serial_line.h"
 #include "pc/machine/machine.h"
 
@@ -33,20 +40,28 @@ class SerialTty : public SerialLine, public HostSource {
   // Received bytes are held up to this many; beyond it the device is left to buffer.
   static constexpr size_t kRxQueueLimit = 4096;
   static constexpr size_t kTxQueueLimit = 4096;
+  // A device that went away is looked for this often.
+  static constexpr uint64_t kReopenIntervalUs = 1'000'000;
 
   SerialTty() = default;
   ~SerialTty() override;
   SerialTty(const SerialTty&) = delete;
   SerialTty& operator=(const SerialTty&) = delete;
 
-  // Opens the device; on failure returns false and sets why to a short reason
-  // ("does not exist", "permission denied", "locked by another program", "not a tty").
+  // Opens the device; on failure returns false and sets why to a short reason, for
+  // the user as it stands ("does not exist", "not a tty", "locked by another program",
+  // "locked by minicom (process 1234)", "permission denied"; the runner adds what to do).
   bool Open(const std::string& path, std::string& why);
+  // Where the UUCP lock file goes: the system's lock directory unless told otherwise;
+  // "" for no lock file.
+  void set_lock_directory(std::string directory) { lock_directory_ = std::move(directory); }
   // Gives the device back with its old settings. Also done by the destructor.
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   // Called once when the device goes away, with a short reason.
   std::function<void(const std::string& path, const std::string& why)> on_gone;
+  // Called when a device that went away is open again.
+  std::function<void(const std::string& path)> on_back;
 
   // SerialLine.
   void Configure(const LineSettings& settings) override;
@@ -67,6 +82,8 @@ class SerialTty : public SerialLine, public HostSource {
   const LineSettings& settings() const { return settings_; }
 
  private:
+  bool OpenDevice(std::string& why);
+  void TryReopen(uint64_t now_us);
   // waited: poll's revents for the device as the idle wait saw them, or kAskHost.
   static constexpr int kAskHost = -1;
   void ReadAvailable(int waited);
@@ -76,7 +93,13 @@ class SerialTty : public SerialLine, public HostSource {
 
   int fd_ = -1;
   std::string path_;
+  std::string lock_directory_ = SystemLockDirectory();
+  UucpLock uucp_lock_;
+  int emergency_slot_ = -1;
   bool gone_ = false;
+  uint64_t next_reopen_us_ = 0;  // 0: set at the next pump
+  bool dtr_ = false;
+  bool rts_ = false;
   bool has_saved_termios_ = false;
   struct termios saved_termios_ {};
   LineSettings settings_{};
@@ -97,5 +120,9 @@ class SerialTty : public SerialLine, public HostSource {
 
 // The reason an open failed, in the words the user sees, from an errno value.
 std::string OpenFailureReason(int error_number);
+
+// Puts every open port's old settings back, clears its exclusive flag and removes its
+// lock file: what a fatal signal's handler does. Async-signal-safe.
+void EmergencyRestorePorts();
 
 }  // namespace pc::host

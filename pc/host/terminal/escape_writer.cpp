@@ -222,7 +222,8 @@ std::optional<std::string> TermWriter::Vertical(int from, int to, bool at_column
   if (to > from) {
     const int n = to - from;
     const bool crosses_margin = from <= region_bottom_ && to > region_bottom_;
-    if (!crosses_margin) consider(cud_[static_cast<size_t>(n)]);
+    // The tables reach kMaxRows; a taller terminal's cursor may be further away.
+    if (!crosses_margin && n <= kMaxRows) consider(cud_[static_cast<size_t>(n)]);
     // cud1 is often a line feed: fine at column 0 (the tty may add a carriage return)
     // as long as no row on the way is the bottom margin, where it would scroll.
     const bool line_feed = caps_.cud1.find('\n') != std::string::npos;
@@ -233,7 +234,9 @@ std::optional<std::string> TermWriter::Vertical(int from, int to, bool at_column
     }
   } else {
     const int n = from - to;
-    if (!(from >= region_top_ && to < region_top_)) consider(cuu_[static_cast<size_t>(n)]);
+    if (!(from >= region_top_ && to < region_top_) && n <= kMaxRows) {
+      consider(cuu_[static_cast<size_t>(n)]);
+    }
   }
   return best;
 }

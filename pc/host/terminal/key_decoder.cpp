@@ -6,6 +6,19 @@ namespace pc::host {
 namespace {
 
 constexpr uint8_t kEscByte = 0x1B;
+constexpr uint8_t kBel = 0x07;
+constexpr uint8_t kCan = 0x18;
+constexpr uint8_t kSub = 0x1A;
+constexpr uint8_t kSt8Bit = 0x9C;
+constexpr int kPasteStart = 200;
+constexpr int kPasteEnd = 201;
+
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM), ESC X (SOS) open a string.
+bool OpensString(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
+// Their 8-bit forms, which only a terminal that does not speak UTF-8 sends.
+bool OpensString8Bit(uint8_t b) {
+  return b == 0x9D || b == 0x90 || b == 0x9F || b == 0x9E || b == 0x98;
+}
 constexpr uint16_t kEscKey = 0x011B;
 constexpr uint64_t kNoDeadline = UINT64_MAX;
 
@@ -226,6 +239,8 @@ void KeyDecoder::Feed(std::string_view bytes, uint64_t now_us, std::vector<Input
 }
 
 void KeyDecoder::Tick(uint64_t now_us, std::vector<InputEvent>& out) {
+  // A paste whose end never came is over once the terminal has been quiet a while.
+  if (in_paste_ && now_us - last_byte_us_ >= kPasteGapUs) in_paste_ = false;
   if (state_ != State::kGround && now_us - last_byte_us_ >= kSequenceTimeoutUs) Timeout(out);
   if (state_ == State::kGround && prefix_escs_ > 0 && now_us >= prefix_deadline_us_) {
     FlushPrefix(out);
@@ -249,6 +264,7 @@ void KeyDecoder::StartSequence(State state) {
   malformed_ = false;
   sequence_bytes_ = 0;
   x10_count_ = 0;
+  string_bytes_ = 0;
 }
 
 int KeyDecoder::Param(int i, int absent) const {
@@ -257,11 +273,30 @@ int KeyDecoder::Param(int i, int absent) const {
 }
 
 void KeyDecoder::Byte(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out) {
+  if (in_paste_ && state_ != State::kGround && state_ != State::kUtf8) {
+    // Inside a paste a sequence presses nothing: only its end (CSI 201~) acts.
+    const size_t typed = out.size();
+    Step(b, now_us, out);
+    out.resize(typed);
+    return;
+  }
+  Step(b, now_us, out);
+}
+
+void KeyDecoder::Step(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out) {
   switch (state_) {
     case State::kGround:
       Ground(b, out);
       return;
+    case State::kString:
+    case State::kStringEsc:
+      StringByte(b, now_us, out);
+      return;
     case State::kEsc:
+      if (OpensString(b)) {
+        StartSequence(State::kString);
+        return;
+      }
       if (b == kEscByte) {
         // ESC ESC: the first one is an Esc prefix for whatever the second begins.
         AddPrefix(now_us, out);
@@ -337,9 +372,32 @@ void KeyDecoder::Byte(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out) 
   }
 }
 
+void KeyDecoder::StringByte(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out) {
+  if (state_ == State::kStringEsc) {
+    EndSequence();
+    if (b == '\\') return;  // ESC \ is ST, the terminator
+    // An ESC before anything else ends the string and begins a sequence of its own.
+    state_ = State::kEsc;
+    Step(b, now_us, out);
+    return;
+  }
+  if (b == kEscByte) {
+    state_ = State::kStringEsc;
+    return;
+  }
+  if (b == kBel || b == kCan || b == kSub || (!options_.utf8 && b == kSt8Bit) ||
+      ++string_bytes_ > kMaxStringBytes) {
+    EndSequence();
+  }
+}
+
 void KeyDecoder::Ground(uint8_t b, std::vector<InputEvent>& out) {
   if (b == kEscByte) {
     state_ = State::kEsc;
+    return;
+  }
+  if (!options_.utf8 && OpensString8Bit(b)) {
+    StartSequence(State::kString);
     return;
   }
   if (options_.esc_digit_function_keys && prefix_escs_ > 0 && b >= '0' && b <= '9') {
@@ -461,6 +519,10 @@ void KeyDecoder::CsiFinal(uint8_t f, std::vector<InputEvent>& out) {
       if (n < 0) return;
       int mods = 0;
       if (f == '~') {
+        if (n == kPasteStart || n == kPasteEnd) {
+          in_paste_ = n == kPasteStart;
+          return;
+        }
         if (n == 27) {  // modifyOtherKeys: CSI 27;m;c~
           if (const uint16_t key = CharKeystroke(Param(2, -1), XtermModifiers(Param(1, 1)));
               key != 0) {
@@ -578,6 +640,7 @@ bool KeyDecoder::EmitMeta(uint32_t c, std::vector<InputEvent>& out) {
 }
 
 void KeyDecoder::AddPrefix(uint64_t esc_us, std::vector<InputEvent>& out) {
+  if (in_paste_) return;  // a pasted Esc is no key
   if (prefix_escs_ == 2) {
     // Only two Esc keys can prefix a key: the oldest one is a plain Esc.
     out.push_back({InputEvent::Kind::kKey, kEscKey, {}});

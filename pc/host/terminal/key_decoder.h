@@ -20,6 +20,11 @@
 //   keypad  SS3 M (Enter), SS3 j-y (* + , - . / 0-9).
 //   mouse   SGR reports CSI < b;x;y M/m (mode 1006) and the old CSI M b x y form.
 // Anything else that parses as a sequence is dropped whole; its bytes never become keys.
+// So are the terminal's strings, OSC (ESC ]), DCS (ESC P), APC (ESC _), PM (ESC ^) and
+// SOS (ESC X), and their 8-bit forms outside UTF-8: a query's answer or a title is
+// swallowed up to its terminator (BEL or ST), a CAN or SUB, or kMaxStringBytes.
+// Bracketed paste (CSI 200~ ... CSI 201~) is typed keys: its text is taken as typed,
+// while an escape sequence inside it does nothing (a pasted one must not press keys).
 //
 // Alt: ESC followed at once by a key is Alt with that key (ESC x is Alt-X, ESC 1 Alt-1,
 // ESC ESC O P is Alt-F1). A terminal whose meta key sets the eighth bit (xterm's default)
@@ -81,6 +86,10 @@ class KeyDecoder {
   static constexpr uint64_t kSequenceTimeoutUs = 25'000;
   // How long a lone Esc waits for the key it may prefix.
   static constexpr uint64_t kPrefixWindowUs = 300'000;
+  // A terminal string longer than this is cut off: the bytes after it are keys again.
+  static constexpr int kMaxStringBytes = 4096;
+  // A paste whose end marker is lost ends after this long without a byte.
+  static constexpr uint64_t kPasteGapUs = 500'000;
 
   explicit KeyDecoder(KeyDecoderOptions options = {}) : options_(options) {}
   // Once the terminal's description is read: whether it lacks function keys.
@@ -95,11 +104,22 @@ class KeyDecoder {
   bool Pending() const;
 
  private:
-  enum class State : uint8_t { kGround, kEsc, kCsi, kSs3, kLinuxF, kX10Mouse, kUtf8 };
+  enum class State : uint8_t {
+    kGround,
+    kEsc,
+    kCsi,
+    kSs3,
+    kLinuxF,
+    kX10Mouse,
+    kUtf8,
+    kString,
+    kStringEsc
+  };
   static constexpr int kMaxParams = 8;
   static constexpr int kMaxSequenceBytes = 64;
 
   void Byte(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out);
+  void Step(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out);
   void Ground(uint8_t b, std::vector<InputEvent>& out);
   void CsiByte(uint8_t b, std::vector<InputEvent>& out);
   void Ss3Byte(uint8_t b, std::vector<InputEvent>& out);
@@ -117,6 +137,7 @@ class KeyDecoder {
   void FlushPrefix(std::vector<InputEvent>& out);
   void AddPrefix(uint64_t now_us, std::vector<InputEvent>& out);
   void Timeout(std::vector<InputEvent>& out);
+  void StringByte(uint8_t b, uint64_t now_us, std::vector<InputEvent>& out);
 
   KeyDecoderOptions options_;
   State state_ = State::kGround;
@@ -139,6 +160,8 @@ class KeyDecoder {
   int prefix_escs_ = 0;
   uint64_t prefix_deadline_us_ = 0;
   uint16_t mouse_buttons_ = 0;
+  int string_bytes_ = 0;
+  bool in_paste_ = false;  // between CSI 200~ and CSI 201~
 };
 
 }  // namespace pc::host

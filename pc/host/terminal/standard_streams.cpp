@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/host/terminal/bounded_write.h"
 #include "pc/host/terminal/glyph_text.h"
 
 namespace pc::host {
@@ -35,6 +36,16 @@ void WriteFd(int fd, const char* data, size_t length) {
   }
 }
 
+// To a terminal through its non-blocking descriptor with a bounded wait (one that
+// stopped reading must not hold the program); to a file or pipe whole.
+void WriteOut(int fd, int terminal_fd, const char* data, size_t length) {
+  if (::isatty(fd) != 0) {
+    WriteWithin(terminal_fd, data, length, Terminal::kLeaveWaitMs);
+    return;
+  }
+  WriteFd(fd, data, length);
+}
+
 void Keep(int fd, std::string_view bytes) {
   Pending& p = g_pending;
   const size_t room = sizeof p.bytes - p.length;
@@ -58,7 +69,7 @@ void HostConsole::Write(int fd, std::string_view bytes) {
   }
   if (::isatty(fd)) {
     const std::string text = TerminalText(bytes, terminal_.utf8());
-    WriteFd(fd, text.data(), text.size());
+    WriteOut(fd, terminal_.OutputFd(), text.data(), text.size());
   } else {
     WriteFd(fd, bytes.data(), bytes.size());
   }
@@ -99,7 +110,7 @@ void HostConsole::FlushPending() {
     const std::string_view bytes(p.bytes + seg.start, seg.length);
     if (::isatty(seg.fd)) {
       const std::string text = TerminalText(bytes, terminal_.utf8());
-      WriteFd(seg.fd, text.data(), text.size());
+      WriteOut(seg.fd, terminal_.OutputFd(), text.data(), text.size());
     } else {
       WriteFd(seg.fd, bytes.data(), bytes.size());
     }
@@ -122,11 +133,11 @@ void HostConsole::EmergencyFlush() {
                          b == '\a';  // the abort line begins with BEL
       chunk[n++] = plain ? static_cast<char>(b) : '?';
       if (n == sizeof chunk) {
-        WriteFd(seg.fd, chunk, n);
+        WriteOut(seg.fd, Terminal::EmergencyOutputFd(), chunk, n);
         n = 0;
       }
     }
-    WriteFd(seg.fd, chunk, n);
+    WriteOut(seg.fd, Terminal::EmergencyOutputFd(), chunk, n);
   }
   p.length = 0;
   p.count = 0;

@@ -53,6 +53,7 @@ TerminalFacts QueryTerminal(int fd) {
   if (setupterm(nullptr, fd, &err) != OK) return facts;
   facts.described = true;
   facts.colours = tigetnum("colors");
+  facts.addresses_cursor = !Str("cup").empty();
   del_curterm(cur_term);
   return facts;
 }

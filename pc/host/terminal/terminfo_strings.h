@@ -9,9 +9,11 @@
 
 namespace pc::host {
 
-// Whether standard output's terminal has a description, and its number of colours.
+// Whether standard output's terminal has a description, its number of colours, and
+// whether it can put the cursor anywhere (cup), without which no screen can be drawn.
 struct TerminalFacts {
   bool described = false;
+  bool addresses_cursor = false;
   int colours = 0;
 };
 TerminalFacts QueryTerminal(int fd);

@@ -13,6 +13,7 @@
 
 #include "pc/board/devices.h"
 #include "pc/host/process/signals.h"
+#include "pc/host/terminal/bounded_write.h"
 #include "pc/host/terminal/glyph_text.h"
 #include "pc/host/terminal/terminfo_strings.h"
 
@@ -30,22 +31,13 @@ constexpr char kMouseOff[] = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
 struct EmergencyState {
   bool saved_valid = false;
   struct termios saved {};
+  volatile sig_atomic_t out_fd = STDOUT_FILENO;
   volatile sig_atomic_t screen_up = 0;
   volatile sig_atomic_t mouse_on = 0;
   char leave_screen[256] = {};  // region, attributes, cursor and screen back
   volatile size_t leave_screen_length = 0;
 };
 EmergencyState g_emergency;
-
-void WriteAll(const char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-}
 
 }  // namespace
 
@@ -69,6 +61,11 @@ void Terminal::Open() {
     g_emergency.saved_valid = true;
   }
   is_terminal_ = stdin_tty_ && stdout_tty;
+  if (stdout_tty) {
+    const int fd = OpenNonBlockingOutput(STDOUT_FILENO);
+    if (fd >= 0) out_fd_ = fd;
+    g_emergency.out_fd = out_fd_;
+  }
   if (is_terminal_) {
     // Only a terminal with a description can be drawn on; the colours decide the
     // default display.
@@ -79,10 +76,11 @@ void Terminal::Open() {
       ::setenv("TERM", "vt100", 1);
       facts = QueryTerminal(STDOUT_FILENO);
     }
-    is_terminal_ = facts.described;
+    cannot_draw_ = facts.described && !facts.addresses_cursor;
+    is_terminal_ = facts.described && !cannot_draw_;
     colours_ = facts.colours;
   }
-  if (stdin_tty_) SetRawInput();
+  if (stdin_tty_ && !cannot_draw_) SetRawInput();
 }
 
 void Terminal::SetRawInput() {
@@ -95,7 +93,9 @@ void Terminal::SetRawInput() {
   t.c_cc[VTIME] = 0;
   // The renderer scrolls with a bare line feed.
   if (screen_up_) t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+  // At once, not after draining: the bytes already written are past the output
+  // settings, and a terminal that stopped reading would never drain.
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &t);
 }
 
 bool Terminal::ScreenSize(int& rows, int& columns) const {
@@ -116,19 +116,35 @@ void Terminal::UpdateEmergencyBytes() {
   g_emergency.leave_screen_length = n;
 }
 
+void Terminal::Output(std::string_view bytes) {
+  unwritten_.append(bytes);
+  WriteUnwritten(0);
+}
+
+void Terminal::WriteUnwritten(int wait_ms) {
+  if (unwritten_.empty()) return;
+  const size_t n = WriteWithin(out_fd_, unwritten_.data(), unwritten_.size(), wait_ms);
+  unwritten_.erase(0, n);
+}
+
 void Terminal::Flush() {
   std::string& out = renderer_.output();
   if (out.empty()) return;
-  WriteAll(out.data(), out.size());
+  Output(out);
   out.clear();
+}
+
+void Terminal::LeaveBounded() {
+  WriteUnwritten(kLeaveWaitMs);
+  unwritten_.clear();  // a terminal that takes nothing more gets nothing more
 }
 
 void Terminal::MouseReports(bool on) {
   if (on == mouse_reporting_) return;
   if (on) {
-    WriteAll(kMouseOn, sizeof kMouseOn - 1);
+    Output(std::string_view(kMouseOn, sizeof kMouseOn - 1));
   } else {
-    WriteAll(kMouseOff, sizeof kMouseOff - 1);
+    Output(std::string_view(kMouseOff, sizeof kMouseOff - 1));
   }
   mouse_reporting_ = on;
   g_emergency.mouse_on = on ? 1 : 0;
@@ -175,13 +191,15 @@ void Terminal::StartScreenOnChange(uint64_t video_generation) {
 void Terminal::Suspend() {
   if (suspended_) return;
   suspended_ = true;
+  // The settings first, so that however the writes go the terminal is the user's.
+  if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   if (screen_up_) {
     MouseReports(false);
     renderer_.Leave();
     Flush();
     g_emergency.screen_up = 0;
   }
-  if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+  LeaveBounded();
 }
 
 void Terminal::Resume() {
@@ -201,8 +219,32 @@ void Terminal::Resume() {
   have_mouse_cell_ = false;
 }
 
+void Terminal::SuspendForStop() {
+  if (!opened_ || suspended_) return;
+  Suspend();
+  stopped_ = true;
+}
+
+void Terminal::ResumeAfterContinue() {
+  if (!opened_) return;
+  if (stopped_) {
+    stopped_ = false;
+    Resume();
+    return;
+  }
+  if (suspended_) return;  // a child program has the terminal
+  if (stdin_tty_) SetRawInput();
+  if (screen_up_) {
+    renderer_.Invalidate();
+    dirty_ = true;
+    Render();
+  }
+}
+
 void Terminal::Close() {
   if (!opened_) return;
+  // The settings first, then what the terminal still takes.
+  if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   if (screen_up_) {
     if (!suspended_) {
       MouseReports(false);
@@ -212,17 +254,22 @@ void Terminal::Close() {
     screen_up_ = false;
     g_emergency.screen_up = 0;
   }
-  if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+  LeaveBounded();
   suspended_ = false;
   opened_ = false;
 }
 
+int Terminal::OutputFd() const { return out_fd_; }
+
+int Terminal::EmergencyOutputFd() { return g_emergency.out_fd; }
+
 void Terminal::EmergencyRestore() {
-  if (g_emergency.mouse_on != 0) WriteAll(kMouseOff, sizeof kMouseOff - 1);
-  if (g_emergency.screen_up != 0) {
-    WriteAll(g_emergency.leave_screen, g_emergency.leave_screen_length);
-  }
   if (g_emergency.saved_valid) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.saved);
+  const int fd = g_emergency.out_fd;
+  if (g_emergency.mouse_on != 0) WriteWithin(fd, kMouseOff, sizeof kMouseOff - 1, kLeaveWaitMs);
+  if (g_emergency.screen_up != 0) {
+    WriteWithin(fd, g_emergency.leave_screen, g_emergency.leave_screen_length, kLeaveWaitMs);
+  }
   g_emergency.mouse_on = 0;
   g_emergency.screen_up = 0;
 }
@@ -269,6 +316,7 @@ void Terminal::Pump(uint64_t now_us) {
     UpdateEmergencyBytes();
     dirty_ = true;
   }
+  WriteUnwritten(0);
   ReadInput(now_us, from_wait ? waited : kAskHost);
   MaybeRender(now_us, false);
   if (screen_up_) {
@@ -291,7 +339,7 @@ uint64_t Terminal::WakeLimitUs() const {
   // Keys of a paste wait for room in the BIOS buffer: a program that has emptied it
   // gets the next ones at once, not when the terminal next has input.
   if (!keys_.empty()) return 0;
-  uint64_t limit = kNever;
+  uint64_t limit = unwritten_.empty() ? kNever : kLaggingRetryUs;
   if (decoder_.Pending()) {
     const uint64_t deadline = decoder_.DeadlineUs();
     limit = deadline > last_now_us_ ? deadline - last_now_us_ : 1;
@@ -362,6 +410,9 @@ void Terminal::MaybeRender(uint64_t now_us, bool now_or_never) {
   if (lazy_ && !screen_up_ && video.generation() != lazy_generation_) StartScreen();
   if (!screen_up_) return;
   if (!dirty_ && video.generation() == rendered_generation_) return;
+  // While the terminal has not taken the last frame, the changes wait: the next frame
+  // draws them all at once.
+  if (!unwritten_.empty()) return;
   if (!now_or_never && now_us - last_render_us_ < kBusyRenderIntervalUs) return;
   last_render_us_ = now_us;
   Render();

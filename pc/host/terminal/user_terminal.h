@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "pc/host/terminal/key_decoder.h"
 #include "pc/host/terminal/screen_renderer.h"
@@ -31,12 +32,20 @@ namespace pc::host {
 class Terminal : public HostSource {
  public:
   static constexpr uint64_t kBusyRenderIntervalUs = 15'000;
+  // A terminal that does not take a frame is offered it again this often; the frames
+  // meanwhile are merged into the next one.
+  static constexpr uint64_t kLaggingRetryUs = 20'000;
+  // Leaving the screen waits this long at most for the terminal to take the bytes.
+  static constexpr int kLeaveWaitMs = 500;
   static constexpr size_t kKeyQueueLimit = 4096;
 
   // Looks at standard input and output; call once before anything else.
   void Open();
   // Both standard input and output are a terminal we can draw on.
   bool IsTerminal() const { return is_terminal_; }
+  // Standard output is a terminal whose description cannot address the cursor (such
+  // as TERM=dumb): no screen can be drawn on it, and its input is left as it is.
+  bool CannotDraw() const { return cannot_draw_; }
   // Standard input is a terminal (its settings are saved and raw while we run).
   bool InputIsTerminal() const { return stdin_tty_; }
   // The terminal shows colours (8 or more).
@@ -54,11 +63,21 @@ class Terminal : public HostSource {
   void Suspend();
   void Resume();
   bool Suspended() const { return suspended_; }
+  // The process is stopping (SIGTSTP): the terminal as it was found, screen left.
+  void SuspendForStop();
+  // The process goes on (SIGCONT): raw input again and the whole screen redrawn, since
+  // whatever ran meanwhile may have drawn over it.
+  void ResumeAfterContinue();
   // Gives the terminal back as Open found it.
   void Close();
-  // What a fatal signal's handler may do: settings back, alternate screen left, cursor
-  // shown, mouse reports off. Async-signal-safe.
+  // What a fatal signal's handler may do: settings back first, then, as far as the
+  // terminal takes them within a bounded wait, alternate screen left, cursor shown,
+  // mouse reports off. Async-signal-safe.
   static void EmergencyRestore();
+  // The non-blocking descriptor the terminal is written through (standard output's if
+  // it could not be opened again), for the program's own standard output on it.
+  int OutputFd() const;
+  static int EmergencyOutputFd();
 
   // Draws what video memory holds now: the program's last writes, which no idle wait
   // may have drawn yet, before the screen is given back.
@@ -82,14 +101,23 @@ class Terminal : public HostSource {
   void MaybeRender(uint64_t now_us, bool now_or_never);
   void Render();
   void Flush();
+  void Output(std::string_view bytes);
+  // Writes what the terminal has not taken yet, waiting at most wait_ms.
+  void WriteUnwritten(int wait_ms);
+  // The last bytes before the terminal is given back: a bounded wait, then the rest is
+  // dropped.
+  void LeaveBounded();
   void SetRawInput();
   void UpdateEmergencyBytes();
   bool ScreenSize(int& rows, int& columns) const;
   void MouseReports(bool on);
 
   bool opened_ = false;
+  int out_fd_ = 1;  // standard output, or its terminal opened again without blocking
+  std::string unwritten_;
   bool stdin_tty_ = false;
   bool is_terminal_ = false;
+  bool cannot_draw_ = false;
   bool utf8_ = true;
   int colours_ = 8;
   bool saved_valid_ = false;
@@ -101,6 +129,7 @@ class Terminal : public HostSource {
   bool lazy_ = false;
   uint64_t lazy_generation_ = 0;
   bool suspended_ = false;
+  bool stopped_ = false;  // suspended by SuspendForStop
   bool input_closed_ = false;
   KeyDecoder decoder_;
   std::deque<uint16_t> keys_;

@@ -207,8 +207,23 @@ TEST(SettingsTest, DamagedFieldsAreRepairedFieldByField) {
          EXPECT_EQ(s.StationCall, "ABCDEFGHIJ");
          EXPECT_EQ(s.StationCall.length, 10) << "the record itself is sound again";
        }},
-      {"SELCAL length 255", [](CfgRecord& r) { r.Byte(13, 255); },
+      {"SELCAL length 255", [](CfgRecord& r) { r.Str(13, 16, std::string(16, 'Q')).Byte(13, 255); },
        [](const dorv::StationSettings& s) { EXPECT_EQ(s.SelcalOnCode.length, 16); }},
+      // A string the entry fields could never type would go to the unit raw.
+      {"ESC in the call", [](CfgRecord& r) { r.Call("A\x1bM6"); },
+       [](const dorv::StationSettings& s) { EXPECT_TRUE(s.StationCall.empty()); }},
+      {"byte 127 in SELCAL", [](CfgRecord& r) { r.Str(13, 16, "AB\x7f"); },
+       [](const dorv::StationSettings& s) { EXPECT_TRUE(s.SelcalOnCode.empty()); }},
+      {"byte 200 in SEL-FEC", [](CfgRecord& r) { r.Str(47, 4, "\xc8XYZ"); },
+       [](const dorv::StationSettings& s) { EXPECT_EQ(s.SelFecCode, "CQCQ"); }},
+      {"NUL inside the length of ARQ", [](CfgRecord& r) { r.Arq("WX").Byte(52, 3); },
+       [](const dorv::StationSettings& s) { EXPECT_TRUE(s.ArqCode.empty()); }},
+      {"control bytes beyond the length are kept",
+       [](CfgRecord& r) { r.Str(30, 16, "AB\x1b").Byte(30, 2); },
+       [](const dorv::StationSettings& s) {
+         EXPECT_EQ(s.SelcalOffCode, "AB");
+         EXPECT_EQ(s.SelcalOffCode.chars[2], 0x1b);
+       }},
       {"ARQ length 5", [](CfgRecord& r) { r.Arq("WXYZ").Byte(52, 5); },
        [](const dorv::StationSettings& s) { EXPECT_EQ(s.ArqCode, "WXYZ"); }},
       {"mode 7", [](CfgRecord& r) { r.Mode(7); },
@@ -254,11 +269,10 @@ TEST(SettingsTest, DamagedFieldsAreRepairedFieldByField) {
 
 TEST(SettingsTest, DamagedFileLoadsAndTheProgramShowsItsFields) {
   Pc pc;
-  pc.WriteFile("DORV777.CFG", CfgRecord{}.Call("DL1ABC").Byte(2, 99).Mode(200).bytes);
+  pc.WriteFile("DORV777.CFG", CfgRecord{}.Call("DL1ABCXYZW").Byte(2, 99).Mode(200).bytes);
   LoadThen(pc);
   EXPECT_TRUE(loaded.found);
-  EXPECT_EQ(loaded.settings.StationCall.view().substr(0, 6), "DL1ABC");
-  EXPECT_EQ(loaded.settings.StationCall.size(), 10u);
+  EXPECT_EQ(loaded.settings.StationCall, "DL1ABCXYZW");
   EXPECT_EQ(loaded.settings.TonoMode, 2);
 }
 

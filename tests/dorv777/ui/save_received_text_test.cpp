@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "dorv777/dispatch.h"
@@ -229,17 +230,22 @@ TEST_F(SaveTest, AnExistingFileIsReplacedOnlyAfterYes) {
 }
 
 // A disk that fills up while the new text is written: reported, and the old file stays.
+// (A device such as /dev/full is no file to DOS; the scripted drive fills up instead.)
 TEST_F(SaveTest, AFullDiskLeavesTheOldFileAsItWas) {
   pc_.WriteFile(kDefaultFile, "OLD TEXT");
   const std::string scratch =
       pc_.drive_c() + "/USERDATA/" + std::string(dorv::kScratchSaveName);
-  std::filesystem::create_symlink("/dev/full", scratch);
+  // Mounted until the next boot, so it outlives the program's end with the fixture.
+  static std::optional<harness::ScriptedDrive> full;
+  full.emplace(pc_.drive_c());
+  full->FillAfter(5);
+  pc::dos::MountDrive(2, &*full);
   Receive("NEW TEXT THAT DOES NOT FIT\n");
   Press({key::F(10), key::kEnter, key::Char('y')});
   ASSERT_TRUE(pc_.RunUntil([&] { return pc_.ScreenContains("Disk full"); }, 3'000'000));
   pc_.RunMs(4000);
   EXPECT_EQ(pc_.ReadFile(kDefaultFile), "OLD TEXT");
-  EXPECT_FALSE(std::filesystem::is_symlink(scratch)) << "the scratch file is taken away";
+  EXPECT_FALSE(std::filesystem::exists(scratch)) << "the scratch file is taken away";
   EXPECT_FALSE(pc_.ScreenContains("Disk full"));
 }
 

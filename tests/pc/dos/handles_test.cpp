@@ -4,6 +4,7 @@
 
 #include <ctime>
 
+#include "pc/dos/local_drive.h"
 #include "tests/pc/dos/dos_fixture.h"
 
 namespace dostest {
@@ -115,6 +116,37 @@ TEST_F(DosTest, DirectoriesAreNotFiles) {
   uint8_t attr = 0;
   ASSERT_EQ(GetAttributes("Dir", attr), 0);
   EXPECT_EQ(attr, kAttrDirectory);
+}
+
+// A FIFO or a device under a file's name is not a file: not found to open, refused to
+// create over, and never waited on. The FIFO has a writer here, so an open that took it
+// would not block but succeed.
+TEST_F(DosTest, SpecialFilesAreNotFiles) {
+  ASSERT_EQ(mkfifo((c_root + "/DORV777.CFG").c_str(), 0644), 0);
+  const int writer = ::open((c_root + "/DORV777.CFG").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  std::filesystem::create_symlink("/dev/null", c_root + "/DORV.LOG");
+  std::filesystem::create_symlink("/dev/zero", c_root + "/SEND.TXT");
+  for (const char* name : {"DORV777.CFG", "DORV.LOG", "SEND.TXT"}) {
+    SCOPED_TRACE(name);
+    for (uint8_t access : {kOpenRead, kOpenWrite, kOpenReadWrite}) {
+      Handle h = 0;
+      EXPECT_EQ(Open(name, access, h), kErrFileNotFound);
+    }
+    Handle h = 0;
+    EXPECT_EQ(Create(name, 0, h), kErrAccessDenied);
+  }
+  ::close(writer);
+  EXPECT_TRUE(std::filesystem::is_fifo(c_root + "/DORV777.CFG")) << "created over";
+
+  // The drive itself never blocks on one, even without a writer, and never empties it.
+  pc::dos::LocalDrive drive(c_root);
+  std::unique_ptr<DriveFile> file;
+  EXPECT_EQ(drive.Open("DORV777.CFG", kOpenRead, file), kErrFileNotFound);
+  EXPECT_EQ(drive.Open("DORV777.CFG", kOpenWrite, file), kErrFileNotFound);
+  EXPECT_EQ(drive.Create("DORV777.CFG", false, file), kErrAccessDenied);
+  EXPECT_EQ(drive.Open("DORV.LOG", kOpenReadWrite, file), kErrFileNotFound);
+  EXPECT_EQ(file, nullptr);
 }
 
 TEST_F(DosTest, RenameStaysOnOneDrive) {

@@ -2,8 +2,10 @@
 // short transfers, stamps; the directory procedures and the DOS unit.
 #include <csignal>
 
+#include "pc/dos/drive.h"
 #include "pc/rt/dosunit.h"
 #include "pc/rt/files.h"
+#include "tests/harness/scripted_drive.h"
 #include "tests/pc/dos/dos_fixture.h"
 
 namespace dostest {
@@ -152,10 +154,14 @@ TEST_F(DosTest, FileModeSelectsTheAccess) {
   EXPECT_EQ(pc::rt::FileMode(), 2);
 }
 
+// A full disk (the scripted drive's; a device such as /dev/full is no file to DOS).
 TEST_F(DosTest, ShortWriteIsDiskFull) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Put("FULL.DAT", "");
+  harness::ScriptedDrive full(c_root);
+  full.FillAfter(0);
+  pc::dos::MountDrive(2, &full);
   File f;
-  f.Assign("/dev/full");
+  f.Assign("FULL.DAT");
   pc::rt::FileMode() = 1;
   f.Reset(1);
   ASSERT_EQ(IOResult(), 0);

@@ -202,9 +202,15 @@ TEST_F(OpenDevices, LockedPortIsRefused) {
   s.com = {"none", name, "none", "none"};
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_EQ(config_.com[1], nullptr);
-  EXPECT_EQ(ErrText(), std::string("DORV777: DORV_COM2=") + name +
-                           ": locked by another program; end the program that holds it "
-                           "(fuser -v " + name + " names it)\n");
+  // The holder is named by its lock file in the system's lock directory; without one
+  // the flock refuses, and the advice says how to find the holder.
+  const std::string locked =
+      SystemLockDirectory().empty()
+          ? std::string("locked by another program; end the program that holds it (fuser -v ") +
+                name + " names it)"
+          : "locked by host_run_tests (process " + std::to_string(getpid()) +
+                "); end that program first";
+  EXPECT_EQ(ErrText(), std::string("DORV777: DORV_COM2=") + name + ": " + locked + "\n");
   other.Close();
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_NE(config_.com[1], nullptr);

@@ -39,6 +39,8 @@ TEST(PortAdvice, EachReasonSaysWhatToDo) {
       {"locked by another program", some,
        "locked by another program; end the program that holds it (fuser -v /dev/ttyUSB1 names "
        "it)"},
+      {"locked by minicom (process 1234)", some,
+       "locked by minicom (process 1234); end that program first"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PortAdvice("DORV_COM2", "/dev/ttyUSB1", c.why, c.ports), c.line);

@@ -4,7 +4,9 @@
 // can see that the exit chain ran, also when a signal ended it.
 //
 // With the argument "crash" it dereferences a null pointer once the screen is up; with
-// "lazy" it runs as a program that takes the terminal only when it first draws. The key
+// "lazy" it runs as a program that takes the terminal only when it first draws; with
+// "flood" it redraws rows 6-24 with new text every millisecond until a key comes, so a
+// terminal that stops reading falls behind at once. The key
 // "s" runs /bin/sh on the script named by SCREEN_DEMO_CHILD, as a DOS shell would run.
 // SCREEN_DEMO_EXIT_FILE names a file the exit line is appended to as well, for ends
 // where no terminal is left to show it.
@@ -24,6 +26,17 @@ namespace {
 
 pc::rt::ExitProcedure g_previous_exit = nullptr;
 bool g_crash = false;
+bool g_flood = false;
+
+void Flood() {
+  for (unsigned n = 0; !pc::rt::KeyPressed(); ++n) {
+    for (uint8_t row = 6; row <= 24; ++row) {
+      pc::rt::GotoXY(1, row);
+      pc::rt::Write(std::string(78, static_cast<char>('A' + (n + row) % 26)));
+    }
+    pc::rt::Delay(1);
+  }
+}
 
 void DemoExit() {
   pc::rt::ExitProc() = g_previous_exit;
@@ -63,6 +76,7 @@ int DemoMain() {
     // earlier by the undefined-behaviour sanitizer in sanitized builds.
     std::raise(SIGSEGV);
   }
+  if (g_flood) Flood();
   for (;;) {
     const char c = pc::rt::ReadKey();
     int code = static_cast<unsigned char>(c);
@@ -90,6 +104,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "crash") == 0) g_crash = true;
     if (std::strcmp(argv[i], "lazy") == 0) traits.full_screen = false;
+    if (std::strcmp(argv[i], "flood") == 0) g_flood = true;
   }
   return pc::host::RunHostProgram(&DemoMain, traits);
 }

@@ -3,17 +3,56 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <grp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace pc::host {
 namespace {
+
+namespace fs = std::filesystem;
+
+// A directory of its own for lock files and links, removed at the end.
+struct TempDir {
+  TempDir() {
+    char name[] = "/tmp/dorv_serial_XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() { fs::remove_all(path); }
+  std::string path;
+};
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The exclusive flag as the kernel holds it (TIOCGEXCL).
+int ExclusiveFlag(int fd) {
+  int on = -1;
+  if (ioctl(fd, TIOCGEXCL, &on) != 0) return -1;
+  return on;
+}
+
+bool SameSettings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && cfgetospeed(&a) == cfgetospeed(&b);
+}
 
 // A pty pair: the program's side is the slave, opened by path; the test is the far end.
 class PtyPair : public testing::Test {
@@ -130,14 +169,106 @@ TEST_F(PtyPair, ConfigureSetsFramingAndCloseRestoresTheSettings) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
-TEST_F(PtyPair, SecondOpenerIsRefused) {
+// Without a lock file the flock refuses; the refused opener leaves the device exactly
+// as the first one set it, its exclusive flag above all.
+TEST_F(PtyPair, RefusedOpenChangesNothingOnTheDevice) {
   SerialTty first, second;
+  first.set_lock_directory("");
+  second.set_lock_directory("");
   std::string why;
   ASSERT_TRUE(first.Open(path_, why)) << why;
+  first.Configure({1200, 8, Parity::kNone, 1});
+  struct termios held {};
+  ASSERT_EQ(tcgetattr(slave_, &held), 0);
+  EXPECT_EQ(ExclusiveFlag(slave_), 1);
   EXPECT_FALSE(second.Open(path_, why));
   EXPECT_EQ(why, "locked by another program");
+  EXPECT_EQ(ExclusiveFlag(slave_), 1) << "the refused opener cleared the holder's flag";
+  struct termios after {};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_TRUE(SameSettings(held, after));
   first.Close();
+  EXPECT_EQ(ExclusiveFlag(slave_), 0);
   EXPECT_TRUE(second.Open(path_, why)) << why;
+}
+
+// The UUCP lock file: ours while open, with our process id; a live owner refuses by
+// name and id; a stale one is taken over; a link to the device meets the same lock.
+TEST_F(PtyPair, UucpLockFileIsHonouredAndCreated) {
+  TempDir locks;
+  const std::string lock = locks.path + "/" + LockFileName(path_);
+  EXPECT_EQ(LockFileName(path_), "LCK.." + path_.substr(5, 3) + "_" + path_.substr(9));
+  SerialTty first, second;
+  first.set_lock_directory(locks.path);
+  second.set_lock_directory(locks.path);
+  std::string why;
+  ASSERT_TRUE(first.Open(path_, why)) << why;
+  char own[16];
+  snprintf(own, sizeof own, "%10d\n", static_cast<int>(getpid()));
+  EXPECT_EQ(FileText(lock), own);
+
+  const std::string link = locks.path + "/by-id-link";
+  fs::create_symlink(path_, link);
+  EXPECT_FALSE(second.Open(link, why));
+  EXPECT_EQ(why.rfind("locked by ", 0), 0u) << why;
+  EXPECT_NE(why.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << why;
+  EXPECT_EQ(ExclusiveFlag(slave_), 1);
+  first.Close();
+  EXPECT_FALSE(fs::exists(lock)) << "the lock file outlived the port";
+
+  // A lock whose process is gone is stale.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  std::ofstream(lock) << "      " << child << "\n";
+  ASSERT_TRUE(second.Open(link, why)) << why;
+  EXPECT_EQ(FileText(lock), own);
+  second.Close();
+
+  // A live process's lock refuses, even when we could open the device.
+  std::ofstream(lock) << "         1\n";
+  EXPECT_FALSE(first.Open(path_, why));
+  EXPECT_NE(why.find("(process 1)"), std::string::npos) << why;
+  EXPECT_EQ(ExclusiveFlag(slave_), 0);
+  EXPECT_TRUE(fs::exists(lock)) << "another program's lock was removed";
+}
+
+// What the fatal-signal path does for the ports (run from a real SIGSEGV's handler):
+// old settings, no exclusive flag, no lock file, so the next start on the same device is
+// not refused. The end-to-end terminal test crashes a whole program on a port.
+void RestorePortsAndLeave(int signo) {
+  EmergencyRestorePorts();
+  _exit(128 + signo);
+}
+
+TEST_F(PtyPair, FatalSignalGivesThePortBack) {
+  TempDir locks;
+  struct termios before {};
+  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGSEGV, RestorePortsAndLeave);
+    SerialTty tty;
+    tty.set_lock_directory(locks.path);
+    std::string why;
+    if (!tty.Open(path_, why)) _exit(1);
+    tty.Configure({1200, 8, Parity::kNone, 1});
+    raise(SIGSEGV);
+    _exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV);
+  struct termios after {};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_TRUE(SameSettings(before, after)) << "the port was left raw";
+  EXPECT_EQ(ExclusiveFlag(slave_), 0) << "the port was left exclusive";
+  EXPECT_TRUE(fs::is_empty(locks.path)) << "the lock file was left behind";
+  SerialTty next;
+  next.set_lock_directory(locks.path);
+  std::string why;
+  EXPECT_TRUE(next.Open(path_, why)) << why;
 }
 
 TEST_F(PtyPair, FarEndClosedMakesTheLineQuiet) {
@@ -166,6 +297,89 @@ TEST_F(PtyPair, FarEndClosedMakesTheLineQuiet) {
   tty.Configure({1200, 8, Parity::kNone, 1});
   tty.Pump(0);
   EXPECT_EQ(gone_calls, 1);
+}
+
+// Unplugged and plugged back, as a link (such as /dev/serial/by-id/...) that goes away
+// and comes back pointing at the device: looked for once a second, reopened with the
+// line's settings, and both told to the owner.
+TEST(SerialTtyReopen, DeviceThatComesBackIsReopenedWithItsSettings) {
+  TempDir dir;
+  const std::string link = dir.path + "/ttyUSB0";
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  fs::create_symlink(name, link);
+  SerialTty tty;
+  tty.set_lock_directory(dir.path);
+  std::string why;
+  ASSERT_TRUE(tty.Open(link, why)) << why;
+  tty.Configure({1200, 8, Parity::kNone, 2});
+  tty.SetControl(true, true);
+  std::vector<std::string> told;
+  tty.on_gone = [&](const std::string& path, const std::string&) { told.push_back("gone " + path); };
+  tty.on_back = [&](const std::string& path) { told.push_back("back " + path); };
+
+  close(master);
+  close(slave);
+  fs::remove(link);
+  tty.Pump(1'000'000);
+  ASSERT_TRUE(tty.gone());
+  EXPECT_EQ(told, std::vector<std::string>{"gone " + link});
+  EXPECT_LE(tty.WakeLimitUs(), SerialTty::kReopenIntervalUs);
+  tty.Pump(2'000'000);  // not there yet
+  EXPECT_TRUE(tty.gone());
+
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  fs::create_symlink(name, link);
+  tty.Pump(2'500'000);  // less than a second since the last look
+  EXPECT_TRUE(tty.gone());
+  tty.Pump(3'000'000);
+  ASSERT_FALSE(tty.gone());
+  EXPECT_EQ(told, (std::vector<std::string>{"gone " + link, "back " + link}));
+  struct termios t {};
+  ASSERT_EQ(tcgetattr(slave, &t), 0);
+  EXPECT_EQ(cfgetospeed(&t), B1200);
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  EXPECT_TRUE(t.c_iflag & PARMRK);
+  tty.Transmit(0, 'K');
+  char got = 0;
+  struct pollfd p {master, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 1000), 1);
+  EXPECT_EQ(read(master, &got, 1), 1);
+  EXPECT_EQ(got, 'K');
+  tty.Close();
+  close(master);
+  close(slave);
+}
+
+// A user without access to the device gets "permission denied". Run as a user in no
+// group of the device (nobody), which takes the superuser to become.
+TEST_F(PtyPair, PermissionErrorIsSaidAsSuch) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to open the device as another user";
+  ASSERT_EQ(fchown(slave_, 0, 0), 0);
+  ASSERT_EQ(fchmod(slave_, 0660), 0);
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(result[0]);
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(1);
+    SerialTty tty;
+    tty.set_lock_directory("");
+    std::string why;
+    if (tty.Open(path_, why)) _exit(2);
+    (void)!write(result[1], why.data(), why.size());
+    _exit(0);
+  }
+  close(result[1]);
+  char text[256] = {};
+  const ssize_t n = read(result[0], text, sizeof text - 1);
+  close(result[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  // Said so, in the words the runner's advice keys on (it names the device's group).
+  EXPECT_EQ(std::string(text, n > 0 ? static_cast<size_t>(n) : 0), "permission denied");
 }
 
 TEST(SerialTtyOpen, RefusedPathsSayWhy) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "pc/host/terminal/terminfo_strings.h"
+#include "tests/pc/host/terminal/vt_screen.h"
 
 namespace pc::host {
 namespace {
@@ -127,6 +129,24 @@ TEST(TermWriter, ARestoreOfTheSavedCursorSparesMoveAndColours) {
   w.out().clear();
   w.Place(14, 41, text, text);
   EXPECT_EQ(w.out(), "\0338");
+}
+
+// On a terminal taller than the PC's screen (here with the notice for one too narrow)
+// the cursor can be further from its goal than the move tables reach: the move is still
+// exact. Found by the renderer's fuzz target.
+TEST(TermWriter, MovesFartherThanTheScreenOnATallTerminal) {
+  TermWriter w;
+  w.Begin(Caps("xterm-256color"), {true, false}, 60, 70);
+  w.ClearScreen();
+  test::VtScreen vt(60, 70, true);
+  for (const auto& [from, to] : {std::pair{50, 0}, std::pair{0, 40}, std::pair{59, 2}}) {
+    w.MoveTo(from, 3);
+    w.MoveTo(to, 3);
+    vt.Feed(w.out());
+    w.out().clear();
+    EXPECT_EQ(vt.cursor_row(), to) << "from row " << from;
+    EXPECT_EQ(vt.cursor_column(), 3);
+  }
 }
 
 TEST(TermWriter, ScrollsABandWithALineFeedAtItsBottom) {

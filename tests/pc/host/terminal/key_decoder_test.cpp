@@ -198,7 +198,6 @@ TEST(KeyDecoder, SeveralKeysInOneRead) {
 TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
   const char* cases[] = {
       "\x1b[?1;2c",   // device attributes answer
-      "\x1b[200~",    // bracketed paste start
       "\x1b[I",       // focus in
       "\x1b[99~",     // no such key
       "\x1b[1;5X",    // no such final
@@ -213,6 +212,57 @@ TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
   // An overlong sequence is dropped up to its final byte, however long.
   EXPECT_EQ(KeyCodes("\x1b[" + std::string(300, '7') + "~z"), std::vector<int>{'z'});
   EXPECT_EQ(KeyCodes("\x1b[" + std::string(300, ';') + "Az"), std::vector<int>{'z'});
+}
+
+// What a terminal's strings would type: nothing. Each is followed by a key that must
+// come through on its own.
+TEST(KeyDecoder, TerminalStringsAreSwallowedToTheirTerminator) {
+  const std::string long_title = "\x1b]2;" + std::string(5000, 'x') + "\x07";
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+  } cases[] = {
+      {"OSC ended by BEL", "\x1b]0;x\x07", true},
+      {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\", true},
+      {"DCS answer", "\x1bP1$r0;1m\x1b\\", true},
+      {"APC", "\x1b_Gi=31;OK\x1b\\", true},
+      {"PM", "\x1b^private\x1b\\", true},
+      {"SOS", "\x1bXstring\x1b\\", true},
+      {"OSC cut by CAN", "\x1b]0;abc\x18", true},
+      {"8-bit OSC and ST outside UTF-8", "\x9d" "0;t\x9c", false},
+      {"8-bit DCS ended by BEL outside UTF-8", "\x90qq\x07", false},
+  };
+  for (const auto& c : cases) {
+    const std::vector<InputEvent> got = DecodeAll(c.bytes + "z", TerminalFlavour::kXterm, c.utf8);
+    std::vector<int> codes;
+    for (uint16_t k : Keys(got)) codes.push_back(KeyCodeOf(k));
+    EXPECT_EQ(codes, std::vector<int>{'z'}) << c.what;
+  }
+  // An ESC that is no ST ends the string and begins its own sequence (here F1).
+  EXPECT_EQ(KeyCodes("\x1b]0;t\x1bOPz"), (std::vector<int>{172, 'z'}));
+  // A string past the bound is cut off: only the bytes after the bound are keys.
+  const std::vector<int> after_bound = KeyCodes(long_title);
+  EXPECT_LE(after_bound.size(), 5002u - KeyDecoder::kMaxStringBytes);
+  EXPECT_FALSE(after_bound.empty());
+}
+
+// A paste is typed text: the markers give nothing, the text every key, and an escape
+// sequence inside it presses nothing.
+TEST(KeyDecoder, BracketedPasteIsTypedKeys) {
+  EXPECT_EQ(KeyCodes("\x1b[200~CQ de\r\x1b[201~z"),
+            (std::vector<int>{'C', 'Q', ' ', 'd', 'e', 13, 'z'}));
+  EXPECT_EQ(KeyCodes("\x1b[200~a\x1b[11~b\x1bOPc\x1bxd\x1b]0;t\x07" "e\x1b\x1b[201~\x1bOP"),
+            (std::vector<int>{'a', 'b', 'c', 'd', 'e', 172}));
+  // A paste without its end is over once the terminal has been quiet.
+  KeyDecoder d;
+  std::vector<InputEvent> out;
+  d.Feed("\x1b[200~ab", 1000, out);
+  d.Feed("\x1bOP", 1000 + KeyDecoder::kPasteGapUs, out);
+  d.Tick(kLater, out);
+  std::vector<int> codes;
+  for (uint16_t k : Keys(out)) codes.push_back(KeyCodeOf(k));
+  EXPECT_EQ(codes, (std::vector<int>{'a', 'b', 172}));
 }
 
 TEST(KeyDecoder, TruncatedSequences) {
