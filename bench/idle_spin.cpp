@@ -34,4 +34,6 @@ int IdleSpinMain() {
 
 }  // namespace
 
-int main() { return pc::host::RunHostProgram(IdleSpinMain); }
+int main() {
+  return pc::host::RunHostProgram(IdleSpinMain);
+}

@@ -70,7 +70,9 @@ pc::host::ScreenFrame MainScreenFrame() {
   return frame;
 }
 
-char TextChar(int64_t i) { return "CQ CQ DE K1ABC K1ABC PSE K "[i % 27]; }
+char TextChar(int64_t i) {
+  return "CQ CQ DE K1ABC K1ABC PSE K "[i % 27];
+}
 
 void ScrollRxWindow(pc::host::ScreenFrame& frame) {
   for (int row = kRxTop; row < kRxBottom; ++row) {

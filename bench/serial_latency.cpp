@@ -52,8 +52,7 @@ constexpr uint8_t kInitPort = 0x00, kTestKey = 0x01;
 constexpr uint8_t k1200Baud8N1 = 0x83;
 
 int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             SteadyClock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
       .count();
 }
 
@@ -84,7 +83,9 @@ void IdleUntil(size_t count, int64_t deadline_ns) {
   }
 }
 
-uint8_t PatternByte(size_t i) { return static_cast<uint8_t>(32 + i % 95); }
+uint8_t PatternByte(size_t i) {
+  return static_cast<uint8_t>(32 + i % 95);
+}
 
 struct Stats {
   double median_ms = 0, p99_ms = 0, max_ms = 0;
@@ -243,21 +244,20 @@ int main(int argc, char** argv) {
     const Stats st = LatencyStats(stream_sent, g_arrivals);
     const size_t in_order = FirstMismatch(stream_sent, g_arrivals);
     const bool complete = g_arrivals.size() == chars && in_order == chars;
-    std::printf("stream, %.0f chars/s for %.0f s: %zu sent, %zu arrived, %s\n",
-                rate, stream_s, chars, g_arrivals.size(),
+    std::printf("stream, %.0f chars/s for %.0f s: %zu sent, %zu arrived, %s\n", rate, stream_s,
+                chars, g_arrivals.size(),
                 complete ? "complete and in order"
                          : ("first difference at " + std::to_string(in_order)).c_str());
-    std::printf("  pty write -> handler: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-                st.median_ms, st.p99_ms, st.max_ms);
-    std::printf("  CPU %.3f%% of one core (both threads) over %.1f s\n",
-                100.0 * cpu_s / elapsed_s, elapsed_s);
+    std::printf("  pty write -> handler: median %.3f ms, p99 %.3f ms, max %.3f ms\n", st.median_ms,
+                st.p99_ms, st.max_ms);
+    std::printf("  CPU %.3f%% of one core (both threads) over %.1f s\n", 100.0 * cpu_s / elapsed_s,
+                elapsed_s);
     if (!complete) {
       if (in_order < g_arrivals.size() && in_order < stream_sent.size()) {
-        std::printf("  at %zu: sent '%c' at %.3f s, got '%c' at %.3f s\n", in_order,
-                    stream_sent[in_order].byte,
-                    static_cast<double>(stream_sent[in_order].at_ns - t0) / 1e9,
-                    g_arrivals[in_order].byte,
-                    static_cast<double>(g_arrivals[in_order].at_ns - t0) / 1e9);
+        std::printf(
+            "  at %zu: sent '%c' at %.3f s, got '%c' at %.3f s\n", in_order,
+            stream_sent[in_order].byte, static_cast<double>(stream_sent[in_order].at_ns - t0) / 1e9,
+            g_arrivals[in_order].byte, static_cast<double>(g_arrivals[in_order].at_ns - t0) / 1e9);
       }
       return 1;
     }

@@ -2,9 +2,9 @@
 // stand-in as the "sim" serial line.
 #include <string>
 
+#include "config_block/config_block.h"
 #include "dorv777/exit_handler.h"
 #include "dorv777/program.h"
-#include "config_block/config_block.h"
 #include "dorv777/station/config_block_data.h"
 #include "pc/host/run/run.h"
 #include "pc/host/serial/line_kinds.h"

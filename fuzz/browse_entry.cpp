@@ -34,9 +34,9 @@
 namespace fuzz {
 namespace {
 
-constexpr uint8_t kKeys[] = {screen::kKeyUp,     screen::kKeyDown, screen::kKeyLeft,
-                             screen::kKeyRight,  screen::kKeyPgUp, screen::kKeyPgDn,
-                             screen::kKeyEnd,    screen::kKeyIns,  screen::kKeyEsc,
+constexpr uint8_t kKeys[] = {screen::kKeyUp,       screen::kKeyDown,     screen::kKeyLeft,
+                             screen::kKeyRight,    screen::kKeyPgUp,     screen::kKeyPgDn,
+                             screen::kKeyEnd,      screen::kKeyIns,      screen::kKeyEsc,
                              screen::kKeyCtrlLeft, screen::kKeyCtrlRight};
 constexpr uint8_t kArrive = 11, kSaveRange = 12, kChoices = 13;
 constexpr std::size_t kMaxKeys = 300;
@@ -87,9 +87,9 @@ void CheckState(const Screen& before) {
     for (int c = 0; c < kColumns; ++c) {
       if (InClock(c, r)) continue;
       if (dorv::BrowseActive() && InReceiveWindow(c, r)) continue;
-      Check(now.cells[r][c] == before.cells[r][c],
-            dorv::BrowseActive() ? "drawn outside the receive window"
-                                 : "leaving did not put the screen back");
+      Check(now.cells[r][c] == before.cells[r][c], dorv::BrowseActive()
+                                                       ? "drawn outside the receive window"
+                                                       : "leaving did not put the screen back");
     }
   }
   if (dorv::BrowseActive()) {
@@ -104,7 +104,8 @@ void CheckState(const Screen& before) {
 void CheckRange() {
   const dorv::ReceivedTextSpan span = dorv::ReceivedTextRange();
   Check(InRing(span.Start) && InRing(span.End), "a save range outside the ring");
-  Check(span.Count == ((span.End - span.Start) & dorv::kRxRingLast), "a save count that is not the range");
+  Check(span.Count == ((span.End - span.Start) & dorv::kRxRingLast),
+        "a save count that is not the range");
   const dorv::BrowseState& b = dorv::browse_state();
   if (dorv::BothMarksSet()) {
     Check(span.Start == b.BlockMark1 || span.Start == b.BlockMark2, "a block not from a mark");

@@ -36,10 +36,14 @@ uint64_t Band::NextUs() const {
 uint64_t Band::CharTimeFor(AirMode mode, const BandView& view) const {
   if (mode == view.mode) return view.char_time_us;
   switch (mode) {
-    case AirMode::kAscii: return 100'000;
-    case AirMode::kCw: return kCwCharUs;
-    case AirMode::kAmtor: return kAmtorBlockUs / 3;
-    case AirMode::kRtty: break;
+    case AirMode::kAscii:
+      return 100'000;
+    case AirMode::kCw:
+      return kCwCharUs;
+    case AirMode::kAmtor:
+      return kAmtorBlockUs / 3;
+    case AirMode::kRtty:
+      break;
   }
   return 165'000;
 }
@@ -53,8 +57,8 @@ uint64_t Band::DurationUs(const Transmission& t) const {
   return t.text.empty() ? 0 : CharDueUs(t, t.text.size() - 1) - t.start_us;
 }
 
-void Band::Start(uint64_t now_us, int station, AirMode mode, std::string text, bool arq,
-                 bool noise, const BandView& view) {
+void Band::Start(uint64_t now_us, int station, AirMode mode, std::string text, bool arq, bool noise,
+                 const BandView& view) {
   tx_ = {};
   tx_.station = station;
   tx_.mode = mode;
@@ -109,8 +113,8 @@ BandEvent Band::Step(uint64_t now_us, const BandView& view) {
         break;
       case Action::kArqReply:
         if (linked_ == p.station) {
-          Start(now_us, p.station, AirMode::kAmtor,
-                NextContactText(p.station, link_call_, true), true, false, view);
+          Start(now_us, p.station, AirMode::kAmtor, NextContactText(p.station, link_call_, true),
+                true, false, view);
         }
         break;
       case Action::kNone:
@@ -131,8 +135,7 @@ BandEvent Band::Step(uint64_t now_us, const BandView& view) {
   if (next_garble_us_ <= now_us) {
     if (view.mode == AirMode::kRtty && view.listening && ChannelFree() && linked_ < 0) {
       Start(now_us, -1, AirMode::kRtty, GarbleText(rng_), false, true, view);
-      next_garble_us_ =
-          now_us + DurationUs(tx_) + rng_.Between(kGarbleGapMinUs, kGarbleGapMaxUs);
+      next_garble_us_ = now_us + DurationUs(tx_) + rng_.Between(kGarbleGapMinUs, kGarbleGapMaxUs);
     } else {
       next_garble_us_ = now_us + rng_.Between(kRetryMinUs, kRetryMaxUs);
     }
@@ -160,11 +163,12 @@ void Band::OverEnded(uint64_t now_us, AirMode mode, std::string_view unit_call) 
   if (his_call.empty() || FindStationByCall(his_call) >= 0) return;
   if (mode == AirMode::kAmtor) {
     const std::string code = over.code.empty() ? DeriveArqCode(his_call) : over.code;
-    pending_ = {Action::kArqCall, station, now_us + rng_.Between(kArqCallMinUs, kArqCallMaxUs),
-                mode, his_call, code};
+    pending_ = {
+        Action::kArqCall, station, now_us + rng_.Between(kArqCallMinUs, kArqCallMaxUs), mode,
+        his_call,         code};
   } else {
-    pending_ = {Action::kReply, station, now_us + rng_.Between(kReplyMinUs, kReplyMaxUs), mode,
-                his_call, {}};
+    pending_ = {Action::kReply, station,  now_us + rng_.Between(kReplyMinUs, kReplyMaxUs),
+                mode,           his_call, {}};
   }
 }
 

@@ -38,7 +38,7 @@ struct BandEvent {
   bool arq = false;    // traffic of an ARQ link with the unit
   bool noise = false;  // garble, not a station
   int station = -1;
-  std::string code;    // kArqCall: the selective call code called
+  std::string code;  // kArqCall: the selective call code called
 };
 
 class Band {
@@ -92,8 +92,8 @@ class Band {
     std::string code;
   };
 
-  void Start(uint64_t now_us, int station, AirMode mode, std::string text, bool arq,
-             bool noise, const BandView& view);
+  void Start(uint64_t now_us, int station, AirMode mode, std::string text, bool arq, bool noise,
+             const BandView& view);
   uint64_t CharTimeFor(AirMode mode, const BandView& view) const;
   uint64_t CharDueUs(const Transmission& t, std::size_t index) const;
   uint64_t DurationUs(const Transmission& t) const;

@@ -7,10 +7,18 @@ namespace {
 
 constexpr uint8_t kEsc = 27, kTab = 9, kCan = 24, kCr = 13, kLf = 10;
 
-bool IsControl(uint8_t b) { return b < 32 || b >= 127; }
-bool IsDigit(uint8_t b) { return b >= '0' && b <= '9'; }
-bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-bool IsAlnum(uint8_t b) { return IsDigit(b) || IsLetter(b); }
+bool IsControl(uint8_t b) {
+  return b < 32 || b >= 127;
+}
+bool IsDigit(uint8_t b) {
+  return b >= '0' && b <= '9';
+}
+bool IsLetter(uint8_t b) {
+  return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+bool IsAlnum(uint8_t b) {
+  return IsDigit(b) || IsLetter(b);
+}
 char Upper(uint8_t b) {
   return static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
 }
@@ -77,12 +85,21 @@ Parsed CommandParser::Feed(uint64_t now_us, uint8_t byte) {
 
 void CommandParser::Plain(uint8_t byte, Parsed& out) {
   switch (byte) {
-    case kEsc: state_ = State::kEsc; return;
-    case kTab: out.Add({CommandKind::kTab, 0, {}}); return;
-    case kCan: out.Add({CommandKind::kCan, 0, {}}); return;
+    case kEsc:
+      state_ = State::kEsc;
+      return;
+    case kTab:
+      out.Add({CommandKind::kTab, 0, {}});
+      return;
+    case kCan:
+      out.Add({CommandKind::kCan, 0, {}});
+      return;
     case kCr:
-    case kLf: out.Add({CommandKind::kText, static_cast<char>(byte), {}}); return;
-    default: break;
+    case kLf:
+      out.Add({CommandKind::kText, static_cast<char>(byte), {}});
+      return;
+    default:
+      break;
   }
   if (!IsControl(byte)) out.Add({CommandKind::kText, static_cast<char>(byte), {}});
 }
@@ -95,21 +112,40 @@ void CommandParser::Complete(CommandKind kind, char value, std::string text, Par
 void CommandParser::Start(char letter, Parsed& out) {
   letter_ = letter;
   switch (letter) {
-    case 'X': return Complete(CommandKind::kCaseToggle, 0, {}, out);
-    case '/': return Complete(CommandKind::kSlash, 0, {}, out);
-    case 'V': return Complete(CommandKind::kAmtorDelay, 0, {}, out);
-    case 'W': return Complete(CommandKind::kKill, 0, {}, out);
-    case '4': return Complete(CommandKind::kWru, 0, {}, out);
-    case '?': return Complete(CommandKind::kStatus, 0, {}, out);
-    case 'Q': return Complete(CommandKind::kFox, 0, {}, out);
-    case 'Y': return Complete(CommandKind::kRy, 0, {}, out);
-    case 'I': return Complete(CommandKind::kCwId, 0, {}, out);
-    case 'B': return Complete(CommandKind::kFec, 0, {}, out);
+    case 'X':
+      return Complete(CommandKind::kCaseToggle, 0, {}, out);
+    case '/':
+      return Complete(CommandKind::kSlash, 0, {}, out);
+    case 'V':
+      return Complete(CommandKind::kAmtorDelay, 0, {}, out);
+    case 'W':
+      return Complete(CommandKind::kKill, 0, {}, out);
+    case '4':
+      return Complete(CommandKind::kWru, 0, {}, out);
+    case '?':
+      return Complete(CommandKind::kStatus, 0, {}, out);
+    case 'Q':
+      return Complete(CommandKind::kFox, 0, {}, out);
+    case 'Y':
+      return Complete(CommandKind::kRy, 0, {}, out);
+    case 'I':
+      return Complete(CommandKind::kCwId, 0, {}, out);
+    case 'B':
+      return Complete(CommandKind::kFec, 0, {}, out);
     case 'C':
       if (!amtor_) return Complete(CommandKind::kSelcalToggle, 0, {}, out);
       break;
-    case 'M': case 'K': case 'O': case 'L': case 'T': case 'S': case 'G': case 'J':
-    case 'F': case 'H': case 'A':
+    case 'M':
+    case 'K':
+    case 'O':
+    case 'L':
+    case 'T':
+    case 'S':
+    case 'G':
+    case 'J':
+    case 'F':
+    case 'H':
+    case 'A':
       break;
     default:
       Idle();
@@ -167,13 +203,19 @@ void CommandParser::TakeParam(uint8_t byte, Parsed& out) {
     reject();
   };
   switch (letter_) {
-    case 'M': return single(CommandKind::kMode, byte >= '0' && byte <= '7');
-    case 'K': return single(CommandKind::kSwitch, byte == '1' || byte == '3' || byte == '5' || byte == '6');
-    case 'O': return single(CommandKind::kInvert, byte == '1' || byte == '2');
-    case 'L': return single(CommandKind::kLine, IsDigit(byte));
-    case 'T': return single(CommandKind::kTone, byte >= '1' && byte <= '6');
+    case 'M':
+      return single(CommandKind::kMode, byte >= '0' && byte <= '7');
+    case 'K':
+      return single(CommandKind::kSwitch, byte == '1' || byte == '3' || byte == '5' || byte == '6');
+    case 'O':
+      return single(CommandKind::kInvert, byte == '1' || byte == '2');
+    case 'L':
+      return single(CommandKind::kLine, IsDigit(byte));
+    case 'T':
+      return single(CommandKind::kTone, byte >= '1' && byte <= '6');
     case 'S':
-      if (param_.empty() && Upper(byte) == 'A') return Complete(CommandKind::kSpeedAuto, 0, {}, out);
+      if (param_.empty() && Upper(byte) == 'A')
+        return Complete(CommandKind::kSpeedAuto, 0, {}, out);
       if (IsDigit(byte) || byte == '.') {
         param_ += static_cast<char>(byte);
         // The PC's speed form: three digits, or two digits, a point and a digit.

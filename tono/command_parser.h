@@ -19,33 +19,33 @@
 namespace tono {
 
 enum class CommandKind : uint8_t {
-  kText,         // value: a printable character, CR or LF to transmit
-  kTab,          // end of over
-  kCan,          // clear the transmit buffer
-  kMode,         // ESC "M" + digit; value the digit
-  kSwitch,       // ESC "K1", "K3", "K5", "K6"; value the digit
-  kInvert,       // ESC "O1" (receive), "O2" (transmit); value the digit
-  kTone,         // ESC "T" + "1".."6"; value the digit
-  kLine,         // ESC "L" + digit; value the digit
-  kSpeedAuto,    // ESC "SA"
-  kSpeed,        // ESC "S" + speed text; text
-  kBitPattern,   // ESC "G" + 5 characters; text
-  kStore,        // ESC "J" + "C"/"D"/"E" + text + ESC; value the letter, text
-  kSelFecCode,   // ESC "F" + 4 characters; text
-  kArqCode,      // ESC "H" + 4 characters; text
-  kCaseToggle,   // ESC "X"
-  kSlash,        // ESC "/": break the ISS (AMTOR), diddle (BAUDOT)
-  kAmtorDelay,   // ESC "V"
-  kKill,         // ESC "W"
-  kWru,          // ESC "4"
-  kStatus,       // ESC "?"
-  kFox,          // ESC "Q"
-  kRy,           // ESC "Y"
-  kCwId,         // ESC "I"
-  kFec,          // ESC "B"
-  kArqCall,      // ESC "A" + code (possibly empty); text
-  kSelFecCall,   // ESC "C" + code, AMTOR modes; text
-  kSelcalToggle, // ESC "C" alone
+  kText,          // value: a printable character, CR or LF to transmit
+  kTab,           // end of over
+  kCan,           // clear the transmit buffer
+  kMode,          // ESC "M" + digit; value the digit
+  kSwitch,        // ESC "K1", "K3", "K5", "K6"; value the digit
+  kInvert,        // ESC "O1" (receive), "O2" (transmit); value the digit
+  kTone,          // ESC "T" + "1".."6"; value the digit
+  kLine,          // ESC "L" + digit; value the digit
+  kSpeedAuto,     // ESC "SA"
+  kSpeed,         // ESC "S" + speed text; text
+  kBitPattern,    // ESC "G" + 5 characters; text
+  kStore,         // ESC "J" + "C"/"D"/"E" + text + ESC; value the letter, text
+  kSelFecCode,    // ESC "F" + 4 characters; text
+  kArqCode,       // ESC "H" + 4 characters; text
+  kCaseToggle,    // ESC "X"
+  kSlash,         // ESC "/": break the ISS (AMTOR), diddle (BAUDOT)
+  kAmtorDelay,    // ESC "V"
+  kKill,          // ESC "W"
+  kWru,           // ESC "4"
+  kStatus,        // ESC "?"
+  kFox,           // ESC "Q"
+  kRy,            // ESC "Y"
+  kCwId,          // ESC "I"
+  kFec,           // ESC "B"
+  kArqCall,       // ESC "A" + code (possibly empty); text
+  kSelFecCall,    // ESC "C" + code, AMTOR modes; text
+  kSelcalToggle,  // ESC "C" alone
 };
 
 struct Command {
@@ -59,7 +59,9 @@ struct Command {
 struct Parsed {
   Command items[2];
   int count = 0;
-  void Add(Command c) { if (count < 2) items[count++] = std::move(c); }
+  void Add(Command c) {
+    if (count < 2) items[count++] = std::move(c);
+  }
 };
 
 class CommandParser {
@@ -82,7 +84,11 @@ class CommandParser {
   void Start(char letter, Parsed& out);
   void TakeParam(uint8_t byte, Parsed& out);
   void Finish(Parsed& out);  // a short parameter ended early or timed out
-  void Idle() { state_ = State::kIdle; param_.clear(); sub_ = 0; }
+  void Idle() {
+    state_ = State::kIdle;
+    param_.clear();
+    sub_ = 0;
+  }
   void Plain(uint8_t byte, Parsed& out);
   void Complete(CommandKind kind, char value, std::string text, Parsed& out);
 

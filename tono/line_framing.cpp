@@ -3,17 +3,23 @@
 namespace tono {
 namespace {
 
-int ParityBits(pc::Parity parity) { return parity == pc::Parity::kNone ? 0 : 1; }
+int ParityBits(pc::Parity parity) {
+  return parity == pc::Parity::kNone ? 0 : 1;
+}
 
 bool ParityBit(pc::Parity parity, uint32_t data, int data_bits) {
   int ones = 0;
   for (int i = 0; i < data_bits; ++i) ones += (data >> i) & 1u;
   switch (parity) {
-    case pc::Parity::kOdd: return (ones % 2) == 0;
-    case pc::Parity::kEven: return (ones % 2) == 1;
-    case pc::Parity::kMark: return true;
+    case pc::Parity::kOdd:
+      return (ones % 2) == 0;
+    case pc::Parity::kEven:
+      return (ones % 2) == 1;
+    case pc::Parity::kMark:
+      return true;
     case pc::Parity::kSpace:
-    case pc::Parity::kNone: break;
+    case pc::Parity::kNone:
+      break;
   }
   return false;
 }
@@ -72,7 +78,9 @@ int ReframeByte(uint8_t byte, const pc::LineSettings& sender, const pc::LineSett
       }
     }
     if (edge == UINT64_MAX) break;
-    auto sample = [&](int bit) { return level(edge + static_cast<uint64_t>(bit) * read_bit + read_bit / 2); };
+    auto sample = [&](int bit) {
+      return level(edge + static_cast<uint64_t>(bit) * read_bit + read_bit / 2);
+    };
     if (sample(0)) {  // a glitch, not a start bit
       hunt_from = edge + read_bit / 2 + 1;
       line_seen_high = true;

@@ -3,7 +3,9 @@
 namespace tono {
 namespace {
 
-bool IsLetter(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLetter(char c) {
+  return c >= 'A' && c <= 'Z';
+}
 
 // The call without its portable part: of the two sides of the first "/", the longer.
 std::string_view TrimPortable(std::string_view call) {
@@ -49,8 +51,7 @@ std::string CqText(int station, AirMode mode) {
   const std::string call = kStations[station].call;
   if (mode == AirMode::kAmtor) {
     const std::string code = DeriveArqCode(call);
-    return "\r\nCQ CQ CQ DE " + call + " " + call + " (" + code + ")\r\nSELCAL: " + code +
-           " K\r\n";
+    return "\r\nCQ CQ CQ DE " + call + " " + call + " (" + code + ")\r\nSELCAL: " + code + " K\r\n";
   }
   return "\r\nCQ CQ CQ DE " + call + " " + call + " K\r\n";
 }
@@ -65,8 +66,8 @@ std::string ContactText(int station, std::string_view his_call, int stage, bool 
   switch (stage) {
     case 0:
       return "\r\n" + his + " DE " + me + " " + me + "\r\n" + kGreetings[rng.Below(3)] +
-             " OM TNX FER CALL\r\nUR RST 599 599 NAME IS " + s.name + " " + s.name +
-             " QTH " + s.qth + "\r\nHW CPY? " + tail + (arq ? " +?" : " K\r\n");
+             " OM TNX FER CALL\r\nUR RST 599 599 NAME IS " + s.name + " " + s.name + " QTH " +
+             s.qth + "\r\nHW CPY? " + tail + (arq ? " +?" : " K\r\n");
     case 1:
       return "\r\nR R " + tail + "\r\nFB OM TNX FER RPT\r\nRIG HR IS " + s.rig +
              "\r\nWX HR FINE\r\nBTU " + tail + (arq ? " +?" : " K\r\n");

@@ -3,9 +3,13 @@
 namespace tono {
 namespace {
 
-const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
+const char* OnOff(bool on) {
+  return on ? "ON" : "OFF";
+}
 
-std::string OrDashes(const std::string& s) { return s.empty() ? "----" : s; }
+std::string OrDashes(const std::string& s) {
+  return s.empty() ? "----" : s;
+}
 
 // 4545 -> "45.45", 4500 -> "45", 4550 -> "45.5".
 std::string Baud(uint32_t centibaud) {
@@ -21,10 +25,13 @@ std::string Baud(uint32_t centibaud) {
 
 std::string SpeedText(const UnitSettings& s) {
   switch (AirModeOf(s.mode)) {
-    case AirMode::kCw: return "20 WPM";
-    case AirMode::kAmtor: return "100 BD";
+    case AirMode::kCw:
+      return "20 WPM";
+    case AirMode::kAmtor:
+      return "100 BD";
     case AirMode::kRtty:
-    case AirMode::kAscii: break;
+    case AirMode::kAscii:
+      break;
   }
   return Baud(BaudotSpeedCentibaud(s)) + " BD" + (s.speed_auto ? " AUTO" : "");
 }
@@ -37,29 +44,32 @@ std::string ShiftText(char tone_digit) {
 
 const char* AmtorText(AmtorState state) {
   switch (state) {
-    case AmtorState::kStandby: return "WAIT";
-    case AmtorState::kFec: return "FEC";
-    case AmtorState::kCalling: return "CALLING";
-    case AmtorState::kIss: return "ISS";
-    case AmtorState::kIrs: return "IRS";
+    case AmtorState::kStandby:
+      return "WAIT";
+    case AmtorState::kFec:
+      return "FEC";
+    case AmtorState::kCalling:
+      return "CALLING";
+    case AmtorState::kIss:
+      return "ISS";
+    case AmtorState::kIrs:
+      return "IRS";
   }
   return "WAIT";
 }
 
 }  // namespace
 
-std::string StatusText(const UnitSettings& s, AmtorState amtor,
-                       const std::string& selfec_target) {
+std::string StatusText(const UnitSettings& s, AmtorState amtor, const std::string& selfec_target) {
   std::string text;
   const auto add = [&text](std::initializer_list<std::string_view> pieces) {
     for (const std::string_view piece : pieces) text.append(piece);
   };
   add({"\r\nTHETA-777 MODE ", ModeName(s.mode), " ", SpeedText(s), " ", ShiftText(s.tone_digit),
        " RX ", s.rx_inverted ? "INV" : "NOR", " TX ", s.tx_inverted ? "INV" : "NOR", "\r\n"});
-  add({"CALL ", s.station_call.empty() ? std::string_view("--------") : s.station_call,
-       " ARQ ", OrDashes(s.arq_code), " SELFEC ", OrDashes(s.selfec_code), " SELCAL ",
-       OnOff(s.selcal_on), " ", OrDashes(s.selcal_on_code), "/", OrDashes(s.selcal_off_code),
-       "\r\n"});
+  add({"CALL ", s.station_call.empty() ? std::string_view("--------") : s.station_call, " ARQ ",
+       OrDashes(s.arq_code), " SELFEC ", OrDashes(s.selfec_code), " SELCAL ", OnOff(s.selcal_on),
+       " ", OrDashes(s.selcal_on_code), "/", OrDashes(s.selcal_off_code), "\r\n"});
   add({"ANTI-NOISE ", OnOff(s.anti_noise), " USOS ", OnOff(s.us_on_space), " WRU ", OnOff(s.wru),
        " CASE ", s.lower_case ? "LOWER" : "UPPER", " K1 ", OnOff(s.k1), " L",
        std::string_view(&s.line_digit, 1), "\r\n"});

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -25,7 +25,9 @@ namespace {
 
 volatile sig_atomic_t g_stop = 0;
 
-void OnSignal(int) { g_stop = 1; }
+void OnSignal(int) {
+  g_stop = 1;
+}
 
 constexpr const char* kHelp =
     "usage: tono-sim [--seed N] [--quiet] [--help] [--version]\n"
@@ -94,8 +96,7 @@ int main(int argc, char** argv) {
     if (ParseNumber(first_call, seconds)) {
       options.first_call_us = uint64_t{seconds} * 1'000'000u;
     } else {
-      std::fprintf(stderr, "tono-sim: DORV_SIM_FIRST_CALL_S: \"%s\" is not a number\n",
-                   first_call);
+      std::fprintf(stderr, "tono-sim: DORV_SIM_FIRST_CALL_S: \"%s\" is not a number\n", first_call);
     }
   }
 

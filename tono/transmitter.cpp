@@ -113,10 +113,13 @@ void Transmitter::UpdateCts() {
 TxOut Transmitter::Step(uint64_t now_us) {
   next_us_ = UINT64_MAX;
   switch (pacing_) {
-    case Pacing::kHold: return {};
-    case Pacing::kChars: return StepChars(now_us);
+    case Pacing::kHold:
+      return {};
+    case Pacing::kChars:
+      return StepChars(now_us);
     case Pacing::kFecBlocks:
-    case Pacing::kArqBlocks: break;
+    case Pacing::kArqBlocks:
+      break;
   }
   return StepBlock(now_us);
 }

@@ -49,11 +49,13 @@ void Unit::Transmit(uint64_t now_us, uint8_t byte) {
   }
 }
 
-void Unit::Advance(uint64_t now_us) { Run(now_us); }
+void Unit::Advance(uint64_t now_us) {
+  Run(now_us);
+}
 
 uint64_t Unit::NextEventUs() const {
-  return std::min({output_.NextUs(), parser_.DeadlineUs(), AmtorNextUs(), tx_.NextUs(),
-                   band_.NextUs()});
+  return std::min(
+      {output_.NextUs(), parser_.DeadlineUs(), AmtorNextUs(), tx_.NextUs(), band_.NextUs()});
 }
 
 void Unit::Run(uint64_t now_us) {
@@ -159,8 +161,7 @@ bool Unit::Copies(const BandEvent& ev) const {
 BandView Unit::View() const {
   BandView view;
   view.mode = AirModeOf(settings_.mode);
-  view.listening =
-      !tx_.Keyed() && (!IsAmtorMode(settings_.mode) || amtor_ == AmtorState::kStandby);
+  view.listening = !tx_.Keyed() && (!IsAmtorMode(settings_.mode) || amtor_ == AmtorState::kStandby);
   view.char_time_us = CharTimeUs(settings_);
   return view;
 }

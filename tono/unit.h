@@ -84,8 +84,8 @@ class Unit final : public pc::SerialLine {
   uint64_t link_at_us_ = UINT64_MAX;  // calling: when the called station answers
   int link_station_ = -1;
   uint64_t call_end_us_ = UINT64_MAX;  // calling: when the unit gives up
-  std::string selfec_target_;           // code of the running SEL-FEC transmission
-  char prev_rx_ = 0;                    // last character copied in an ARQ link
+  std::string selfec_target_;          // code of the running SEL-FEC transmission
+  char prev_rx_ = 0;                   // last character copied in an ARQ link
 };
 
 }  // namespace tono

@@ -9,13 +9,20 @@ constexpr const char* kFoxText = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 12
 
 UnitMode ModeOfDigit(char digit) {
   switch (digit) {
-    case '0': return UnitMode::kAuto;
-    case '1': return UnitMode::kAscii;
-    case '4': return UnitMode::kAmtor;
-    case '5': return UnitMode::kAmtorL;
-    case '6': return UnitMode::kBitInv;
-    case '7': return UnitMode::kCw;
-    default: break;  // "2" and "3" are both Baudot
+    case '0':
+      return UnitMode::kAuto;
+    case '1':
+      return UnitMode::kAscii;
+    case '4':
+      return UnitMode::kAmtor;
+    case '5':
+      return UnitMode::kAmtorL;
+    case '6':
+      return UnitMode::kBitInv;
+    case '7':
+      return UnitMode::kCw;
+    default:
+      break;  // "2" and "3" are both Baudot
   }
   return UnitMode::kBaudot;
 }
@@ -30,13 +37,17 @@ void Unit::HandleByte(uint64_t now_us, uint8_t byte) {
 void Unit::Execute(uint64_t now_us, const Command& command) {
   UnitSettings& s = settings_;
   switch (command.kind) {
-    case CommandKind::kText: return TakeText(now_us, command.value);
+    case CommandKind::kText:
+      return TakeText(now_us, command.value);
     case CommandKind::kTab:
       if (IsTransmitMode(s.mode)) tx_.Accept(now_us, '\t');
       return;
-    case CommandKind::kCan: return tx_.Clear();
-    case CommandKind::kMode: return SelectMode(now_us, command.value);
-    case CommandKind::kSwitch: return Switch(command.value);
+    case CommandKind::kCan:
+      return tx_.Clear();
+    case CommandKind::kMode:
+      return SelectMode(now_us, command.value);
+    case CommandKind::kSwitch:
+      return Switch(command.value);
     case CommandKind::kInvert:
       if (command.value == '1') {
         s.rx_inverted = !s.rx_inverted;
@@ -44,8 +55,12 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
         s.tx_inverted = !s.tx_inverted;
       }
       return;
-    case CommandKind::kTone: s.tone_digit = command.value; return;
-    case CommandKind::kLine: s.line_digit = command.value; return;
+    case CommandKind::kTone:
+      s.tone_digit = command.value;
+      return;
+    case CommandKind::kLine:
+      s.line_digit = command.value;
+      return;
     case CommandKind::kSpeedAuto:
       s.speed_auto = true;
       return UpdatePacing(now_us);
@@ -56,7 +71,9 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
       s.speed_auto = false;
       return UpdatePacing(now_us);
     }
-    case CommandKind::kBitPattern: s.bit_pattern = command.text; return;
+    case CommandKind::kBitPattern:
+      s.bit_pattern = command.text;
+      return;
     case CommandKind::kStore:
       if (command.value == 'C') {
         s.selcal_on_code = command.text;
@@ -66,9 +83,15 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
         s.station_call = command.text;
       }
       return;
-    case CommandKind::kSelFecCode: s.selfec_code = command.text; return;
-    case CommandKind::kArqCode: s.arq_code = command.text; return;
-    case CommandKind::kCaseToggle: s.lower_case = !s.lower_case; return;
+    case CommandKind::kSelFecCode:
+      s.selfec_code = command.text;
+      return;
+    case CommandKind::kArqCode:
+      s.arq_code = command.text;
+      return;
+    case CommandKind::kCaseToggle:
+      s.lower_case = !s.lower_case;
+      return;
     case CommandKind::kSlash:
       if (!IsAmtorMode(s.mode)) {
         s.diddle = !s.diddle;
@@ -79,14 +102,19 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
         UpdatePacing(now_us);
       }
       return;
-    case CommandKind::kAmtorDelay: s.amtor_delay = !s.amtor_delay; return;
+    case CommandKind::kAmtorDelay:
+      s.amtor_delay = !s.amtor_delay;
+      return;
     case CommandKind::kKill:
       if (!IsAmtorMode(s.mode)) return;
       tx_.Reset();
       band_.ForgetHeard();
       return ToStandby(now_us);
-    case CommandKind::kWru: s.wru = !s.wru; return;
-    case CommandKind::kStatus: return output_.Push(now_us, StatusText(s, amtor_, selfec_target_));
+    case CommandKind::kWru:
+      s.wru = !s.wru;
+      return;
+    case CommandKind::kStatus:
+      return output_.Push(now_us, StatusText(s, amtor_, selfec_target_));
     case CommandKind::kFox: {
       std::string text = std::string("\r\n") + kFoxText;
       if (!s.station_call.empty()) text += " DE " + s.station_call;
@@ -112,7 +140,9 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
         if (amtor_ == AmtorState::kFec) selfec_target_ = command.text;
       }
       return;
-    case CommandKind::kSelcalToggle: s.selcal_on = !s.selcal_on; return;
+    case CommandKind::kSelcalToggle:
+      s.selcal_on = !s.selcal_on;
+      return;
   }
 }
 
@@ -135,10 +165,18 @@ void Unit::SelectMode(uint64_t now_us, char digit) {
 
 void Unit::Switch(char digit) {
   switch (digit) {
-    case '1': settings_.k1 = !settings_.k1; return;
-    case '3': settings_.us_on_space = !settings_.us_on_space; return;
-    case '5': settings_.anti_noise = false; return;
-    default: settings_.anti_noise = true; return;
+    case '1':
+      settings_.k1 = !settings_.k1;
+      return;
+    case '3':
+      settings_.us_on_space = !settings_.us_on_space;
+      return;
+    case '5':
+      settings_.anti_noise = false;
+      return;
+    default:
+      settings_.anti_noise = true;
+      return;
   }
 }
 
@@ -157,7 +195,7 @@ void Unit::StartFec(uint64_t now_us) {
 
 void Unit::StartArqCall(uint64_t now_us, const std::string& code) {
   if (amtor_ == AmtorState::kIss || amtor_ == AmtorState::kIrs) return;  // already linked
-  if (code.size() != 4) return;  // nobody to call
+  if (code.size() != 4) return;                                          // nobody to call
   amtor_ = AmtorState::kCalling;
   selfec_target_.clear();
   band_.ForgetHeard();

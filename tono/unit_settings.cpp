@@ -2,7 +2,9 @@
 
 namespace tono {
 
-bool IsAmtorMode(UnitMode mode) { return mode == UnitMode::kAmtor || mode == UnitMode::kAmtorL; }
+bool IsAmtorMode(UnitMode mode) {
+  return mode == UnitMode::kAmtor || mode == UnitMode::kAmtorL;
+}
 
 bool IsTransmitMode(UnitMode mode) {
   return mode == UnitMode::kAscii || mode == UnitMode::kBaudot || mode == UnitMode::kAmtor ||
@@ -11,26 +13,37 @@ bool IsTransmitMode(UnitMode mode) {
 
 AirMode AirModeOf(UnitMode mode) {
   switch (mode) {
-    case UnitMode::kAscii: return AirMode::kAscii;
-    case UnitMode::kCw: return AirMode::kCw;
+    case UnitMode::kAscii:
+      return AirMode::kAscii;
+    case UnitMode::kCw:
+      return AirMode::kCw;
     case UnitMode::kAmtor:
-    case UnitMode::kAmtorL: return AirMode::kAmtor;
+    case UnitMode::kAmtorL:
+      return AirMode::kAmtor;
     case UnitMode::kAuto:
     case UnitMode::kBaudot:
-    case UnitMode::kBitInv: break;
+    case UnitMode::kBitInv:
+      break;
   }
   return AirMode::kRtty;
 }
 
 const char* ModeName(UnitMode mode) {
   switch (mode) {
-    case UnitMode::kAuto: return "AUTO";
-    case UnitMode::kAscii: return "ASCII";
-    case UnitMode::kBaudot: return "BAUDOT";
-    case UnitMode::kAmtor: return "AMTOR";
-    case UnitMode::kAmtorL: return "AMTOR-L";
-    case UnitMode::kBitInv: return "BIT-INV";
-    case UnitMode::kCw: return "CW";
+    case UnitMode::kAuto:
+      return "AUTO";
+    case UnitMode::kAscii:
+      return "ASCII";
+    case UnitMode::kBaudot:
+      return "BAUDOT";
+    case UnitMode::kAmtor:
+      return "AMTOR";
+    case UnitMode::kAmtorL:
+      return "AMTOR-L";
+    case UnitMode::kBitInv:
+      return "BIT-INV";
+    case UnitMode::kCw:
+      return "CW";
   }
   return "BAUDOT";
 }
@@ -42,12 +55,15 @@ uint32_t BaudotSpeedCentibaud(const UnitSettings& settings) {
 
 uint64_t CharTimeUs(const UnitSettings& settings) {
   switch (AirModeOf(settings.mode)) {
-    case AirMode::kCw: return kCwCharUs;
-    case AirMode::kAmtor: return kAmtorBlockUs / 3;
+    case AirMode::kCw:
+      return kCwCharUs;
+    case AirMode::kAmtor:
+      return kAmtorBlockUs / 3;
     case AirMode::kAscii:
       // 1 start, 7 data, 1 parity, 2 stop bits.
       return 1'100'000'000ull / BaudotSpeedCentibaud(settings);
-    case AirMode::kRtty: break;
+    case AirMode::kRtty:
+      break;
   }
   // 1 start, 5 data, 1.5 stop bits.
   return 750'000'000ull / BaudotSpeedCentibaud(settings);

@@ -43,9 +43,9 @@ struct UnitSettings {
   bool wru = false;
   bool lower_case = false;  // received letters shown in lower case
   bool amtor_delay = false;
-  bool diddle = false;      // BAUDOT idle diddle
-  bool k1 = false;          // the K1 switch, flipped by each ESC "K1"
-  char line_digit = '1';    // ESC "L" + digit
+  bool diddle = false;    // BAUDOT idle diddle
+  bool k1 = false;        // the K1 switch, flipped by each ESC "K1"
+  char line_digit = '1';  // ESC "L" + digit
 };
 
 bool IsAmtorMode(UnitMode mode);

@@ -52,8 +52,7 @@ int16_t UtcOffsetFromTz(std::string_view tz, int16_t fallback) {
     hours = hours * 10 + (tz[i] - '0');
   }
   if (west_negative) hours = -hours;
-  return hours >= kMinUtcOffset && hours <= kMaxUtcOffset ? static_cast<int16_t>(hours)
-                                                          : fallback;
+  return hours >= kMinUtcOffset && hours <= kMaxUtcOffset ? static_cast<int16_t>(hours) : fallback;
 }
 
 bool DecodeSwitch(uint8_t byte, bool default_value) {

@@ -89,17 +89,15 @@ constexpr uint8_t kBaudotKeys[] = {kKeyCtrlK,  kKeyEsc,    kKeyAltK,   kKeyF1,  
                                    kKeyF3,     kKeyF4,     kKeyF5,     kKeyF6,     kKeyF7,
                                    kKeyF8,     kKeyF9,     kKeyCtrlF4, kKeyCtrlF5, kKeyCtrlF6,
                                    kKeyCtrlF7, kKeyCtrlF8, kKeyAltF1,  kKeyAltF3};
-constexpr uint8_t kAmtorKeys[] = {kKeyCtrlK,  kKeyEsc,    kKeyAltW,   kKeyAltA,   kKeyAltS,
-                                  kKeyAltK,   kKeyAltB,   kKeyF1,     kKeyF2,     kKeyF3,
-                                  kKeyF4,     kKeyF5,     kKeyF6,     kKeyF7,     kKeyF8,
-                                  kKeyF9,     kKeyCtrlF4, kKeyCtrlF5, kKeyCtrlF6, kKeyCtrlF7,
-                                  kKeyCtrlF8, kKeyAltF1,  kKeyAltF3};
-constexpr uint8_t kAmtorLKeys[] = {kKeyEsc,    kKeyAltA,   kKeyAltS,   kKeyAltB,  kKeyF9,
+constexpr uint8_t kAmtorKeys[] = {
+    kKeyCtrlK,  kKeyEsc,    kKeyAltW,   kKeyAltA,   kKeyAltS,   kKeyAltK,  kKeyAltB, kKeyF1,
+    kKeyF2,     kKeyF3,     kKeyF4,     kKeyF5,     kKeyF6,     kKeyF7,    kKeyF8,   kKeyF9,
+    kKeyCtrlF4, kKeyCtrlF5, kKeyCtrlF6, kKeyCtrlF7, kKeyCtrlF8, kKeyAltF1, kKeyAltF3};
+constexpr uint8_t kAmtorLKeys[] = {kKeyEsc,    kKeyAltA,   kKeyAltS,   kKeyAltB,   kKeyF9,
                                    kKeyCtrlF4, kKeyCtrlF5, kKeyCtrlF6, kKeyCtrlF7, kKeyCtrlF8};
-constexpr uint8_t kCwKeys[] = {kKeyCtrlK,  kKeyEsc,    kKeyAltK,   kKeyF1,     kKeyF2,
-                               kKeyF3,     kKeyF4,     kKeyF5,     kKeyF6,     kKeyF7,
-                               kKeyF8,     kKeyCtrlF4, kKeyCtrlF5, kKeyCtrlF6, kKeyCtrlF7,
-                               kKeyCtrlF8, kKeyAltF3};
+constexpr uint8_t kCwKeys[] = {kKeyCtrlK,  kKeyEsc,    kKeyAltK,   kKeyF1,     kKeyF2,   kKeyF3,
+                               kKeyF4,     kKeyF5,     kKeyF6,     kKeyF7,     kKeyF8,   kKeyCtrlF4,
+                               kKeyCtrlF5, kKeyCtrlF6, kKeyCtrlF7, kKeyCtrlF8, kKeyAltF3};
 
 struct HelpPage {
   std::span<const std::string_view> lines;

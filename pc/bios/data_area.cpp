@@ -23,6 +23,8 @@ void SetDataAreaWord(uint16_t offset, uint16_t value) {
   data_area.bytes[offset + 1u] = static_cast<uint8_t>(value >> 8);
 }
 
-void ResetDataArea() { data_area = {}; }
+void ResetDataArea() {
+  data_area = {};
+}
 
 }  // namespace pc::bios

@@ -8,7 +8,9 @@ namespace {
 constexpr uint16_t kMasterCommand = 0x20, kSlaveCommand = 0xA0;
 constexpr uint8_t kMasterVectorBase = 0x08, kSlaveVectorBase = 0x70, kVectorsPerPic = 8;
 
-void UnclaimedMasterIrq() { Out(kMasterCommand, kPicNonSpecificEoi); }
+void UnclaimedMasterIrq() {
+  Out(kMasterCommand, kPicNonSpecificEoi);
+}
 
 void UnclaimedSlaveIrq() {
   Out(kSlaveCommand, kPicNonSpecificEoi);

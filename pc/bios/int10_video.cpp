@@ -7,7 +7,9 @@ namespace {
 void (*video_mode_hook)() = nullptr;
 }  // namespace
 
-void SetVideoModeHook(void (*hook)()) { video_mode_hook = hook; }
+void SetVideoModeHook(void (*hook)()) {
+  video_mode_hook = hook;
+}
 
 namespace {
 
@@ -51,9 +53,8 @@ void Int10(Regs& r) {
       return;
     case kReadCursor:
       r.cx = video.cursor_shape();
-      r.dx = r.bh() == 0
-                 ? static_cast<uint16_t>((video.cursor_row() << 8) | video.cursor_column())
-                 : 0;
+      r.dx = r.bh() == 0 ? static_cast<uint16_t>((video.cursor_row() << 8) | video.cursor_column())
+                         : 0;
       return;
     case kGetMode:
       r.set_al(video.mode());

@@ -18,10 +18,17 @@ void Int17(Regs& r) {
   }
   PrinterPort& port = devices().lpt[r.dx];
   switch (r.ah()) {
-    case kPrint: r.set_ah(port.PrintChar(r.al())); return;
-    case kInitialise: r.set_ah(port.Initialise()); return;
-    case kStatus: r.set_ah(port.Status()); return;
-    default: return;
+    case kPrint:
+      r.set_ah(port.PrintChar(r.al()));
+      return;
+    case kInitialise:
+      r.set_ah(port.Initialise());
+      return;
+    case kStatus:
+      r.set_ah(port.Status());
+      return;
+    default:
+      return;
   }
 }
 

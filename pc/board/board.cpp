@@ -16,8 +16,14 @@ Board& board() {
 
 }  // namespace
 
-Devices& devices() { return board().devices; }
-const PcConfig& config() { return board().config; }
-void SetConfig(const PcConfig& config) { board().config = config; }
+Devices& devices() {
+  return board().devices;
+}
+const PcConfig& config() {
+  return board().config;
+}
+void SetConfig(const PcConfig& config) {
+  board().config = config;
+}
 
 }  // namespace pc

@@ -26,7 +26,10 @@ class ConsoleHost {
   virtual void WriteStdout(std::string_view bytes) = 0;
   virtual void WriteStderr(std::string_view bytes) { WriteStdout(bytes); }
   // A line of standard input (DOS handle 0), without its line end; false at end of input.
-  virtual bool ReadStdinLine(std::string& line) { (void)line; return false; }
+  virtual bool ReadStdinLine(std::string& line) {
+    (void)line;
+    return false;
+  }
   // Hands the terminal to a child program and takes it back.
   virtual void SuspendForChild() {}
   virtual void ResumeAfterChild() {}

@@ -61,8 +61,8 @@ uint16_t ExecErrnoToDos(int err) {
 
 }  // namespace
 
-uint16_t RunChild(const std::string& dir, const std::string& path,
-                  std::vector<std::string> args, ConsoleHost* console, uint16_t& exit_code) {
+uint16_t RunChild(const std::string& dir, const std::string& path, std::vector<std::string> args,
+                  ConsoleHost* console, uint16_t& exit_code) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

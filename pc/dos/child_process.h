@@ -15,7 +15,7 @@ namespace pc::dos {
 // exit code in DOS form (high byte 0 for a normal end, 1 for a child killed by a signal,
 // whose low byte is then 128 + the signal number), or why it could not run: 2 not
 // found, 5 access denied, 8 not enough memory, 10 bad environment, 11 bad format.
-uint16_t RunChild(const std::string& dir, const std::string& path,
-                  std::vector<std::string> args, ConsoleHost* console, uint16_t& exit_code);
+uint16_t RunChild(const std::string& dir, const std::string& path, std::vector<std::string> args,
+                  ConsoleHost* console, uint16_t& exit_code);
 
 }  // namespace pc::dos

@@ -43,12 +43,11 @@ namespace pc::dos {
 
 using Handle = uint16_t;
 
-inline constexpr uint16_t kErrInvalidFunction = 1, kErrFileNotFound = 2,
-                          kErrPathNotFound = 3, kErrTooManyFiles = 4, kErrAccessDenied = 5, kErrInvalidHandle = 6,
-                          kErrNotEnoughMemory = 8, kErrBadEnvironment = 10,
-                          kErrBadFormat = 11, kErrInvalidAccess = 12, kErrInvalidDrive = 15,
-                          kErrCurrentDirectory = 16, kErrNotSameDevice = 17,
-                          kErrNoMoreFiles = 18, kErrWriteProtected = 150,
+inline constexpr uint16_t kErrInvalidFunction = 1, kErrFileNotFound = 2, kErrPathNotFound = 3,
+                          kErrTooManyFiles = 4, kErrAccessDenied = 5, kErrInvalidHandle = 6,
+                          kErrNotEnoughMemory = 8, kErrBadEnvironment = 10, kErrBadFormat = 11,
+                          kErrInvalidAccess = 12, kErrInvalidDrive = 15, kErrCurrentDirectory = 16,
+                          kErrNotSameDevice = 17, kErrNoMoreFiles = 18, kErrWriteProtected = 150,
                           kErrDriveNotReady = 152, kErrWriteFault = 160, kErrReadFault = 161,
                           kErrGeneralFailure = 162;
 

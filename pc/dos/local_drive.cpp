@@ -90,8 +90,9 @@ class LocalFile : public DriveFile {
   }
 
   uint16_t Seek(int32_t offset, uint8_t origin, uint32_t& position) override {
-    const int whence =
-        origin == kSeekStart ? SEEK_SET : origin == kSeekCurrent ? SEEK_CUR : SEEK_END;
+    const int whence = origin == kSeekStart     ? SEEK_SET
+                       : origin == kSeekCurrent ? SEEK_CUR
+                                                : SEEK_END;
     const off_t pos = lseek(fd_, offset, whence);
     // Before the start of the file: refused (DOS would wrap to a position near 4 GiB).
     if (pos < 0) return errno == EINVAL ? kErrInvalidFunction : ErrnoToDos(errno);

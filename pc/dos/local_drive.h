@@ -21,8 +21,7 @@ class LocalDrive : public Drive {
 
   uint16_t Stat(const std::string& path, EntryInfo& info) override;
   uint16_t List(const std::string& dir, std::vector<std::string>& names) override;
-  uint16_t Open(const std::string& path, uint8_t access,
-                std::unique_ptr<DriveFile>& file) override;
+  uint16_t Open(const std::string& path, uint8_t access, std::unique_ptr<DriveFile>& file) override;
   uint16_t Create(const std::string& path, bool read_only,
                   std::unique_ptr<DriveFile>& file) override;
   uint16_t Delete(const std::string& path) override;

@@ -9,7 +9,9 @@
 namespace pc::dos {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 // Finds name in the directory dir of drive: the exact name first, then any that differs
 // only in case. Returns 0 (found_name and info set), 2 when there is none, or the error.

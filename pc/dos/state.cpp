@@ -29,7 +29,9 @@ void ResetDos(const PcConfig& config) {
   s.ctrl_break = false;
 }
 
-void ServicePoint() { machine().Service(); }
+void ServicePoint() {
+  machine().Service();
+}
 
 void MountDrive(uint8_t drive, Drive* mounted) {
   if (drive < kDriveCount) dos_state().drives[drive] = mounted;

@@ -4,7 +4,9 @@
 
 namespace pc {
 
-void Keyboard::Reset() { *this = Keyboard{}; }
+void Keyboard::Reset() {
+  *this = Keyboard{};
+}
 
 bool Keyboard::Push(uint16_t key) {
   if (count_ == kCapacity) return false;
@@ -26,8 +28,12 @@ bool Keyboard::Pop(uint16_t& key) {
   return true;
 }
 
-bool Keyboard::Empty() const { return count_ == 0; }
-int Keyboard::Count() const { return count_; }
+bool Keyboard::Empty() const {
+  return count_ == 0;
+}
+int Keyboard::Count() const {
+  return count_;
+}
 void Keyboard::Clear() {
   head_ = 0;
   count_ = 0;

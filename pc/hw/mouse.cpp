@@ -21,7 +21,9 @@ void Mouse::Reset(bool present) {
   present_ = present;
 }
 
-bool Mouse::present() const { return present_; }
+bool Mouse::present() const {
+  return present_;
+}
 
 void Mouse::Move(int dx_mickeys, int dy_mickeys) {
   // The counters saturate rather than wrap, so a long sweep never reads as a turn back.
@@ -31,8 +33,12 @@ void Mouse::Move(int dx_mickeys, int dy_mickeys) {
   y_ = std::clamp<int32_t>(y_ + dy_mickeys / kMickeysPerPixelY, 0, kScreenHeightPixels - 1);
 }
 
-void Mouse::SetButtons(uint16_t buttons) { buttons_ = buttons; }
-uint16_t Mouse::buttons() const { return buttons_; }
+void Mouse::SetButtons(uint16_t buttons) {
+  buttons_ = buttons;
+}
+uint16_t Mouse::buttons() const {
+  return buttons_;
+}
 
 void Mouse::ReadMotion(int16_t& dx, int16_t& dy) {
   dx = Clamp16(motion_x_);
@@ -41,8 +47,12 @@ void Mouse::ReadMotion(int16_t& dx, int16_t& dy) {
   motion_y_ = 0;
 }
 
-uint16_t Mouse::x() const { return static_cast<uint16_t>(x_); }
-uint16_t Mouse::y() const { return static_cast<uint16_t>(y_); }
+uint16_t Mouse::x() const {
+  return static_cast<uint16_t>(x_);
+}
+uint16_t Mouse::y() const {
+  return static_cast<uint16_t>(y_);
+}
 
 void Mouse::CentrePointer() {
   x_ = kScreenWidthPixels / 2;

@@ -9,7 +9,9 @@ constexpr uint8_t kBiosMasterMask = 0xB8;  // IRQ 0, 1, 2 and 6 open
 constexpr uint8_t kBiosSlaveMask = 0xFF;
 constexpr int kSpuriousLevel = 7;
 
-uint8_t Bit(int n) { return static_cast<uint8_t>(1u << n); }
+uint8_t Bit(int n) {
+  return static_cast<uint8_t>(1u << n);
+}
 
 }  // namespace
 
@@ -37,14 +39,14 @@ void Pic8259::DriveLine(int irq, bool level) {
   const int n = irq & 7;
   const bool was = (chip.line_levels & Bit(n)) != 0;
   if (level && !was) chip.irr = static_cast<uint8_t>(chip.irr | Bit(n));
-  chip.line_levels = static_cast<uint8_t>(level ? chip.line_levels | Bit(n)
-                                                : chip.line_levels & ~Bit(n));
+  chip.line_levels =
+      static_cast<uint8_t>(level ? chip.line_levels | Bit(n) : chip.line_levels & ~Bit(n));
 }
 
 void Pic8259::SetIrqLine(int irq, bool level) {
   if (irq < 0 || irq > 15) return;
-  direct_levels_ = static_cast<uint16_t>(level ? direct_levels_ | (1u << irq)
-                                               : direct_levels_ & ~(1u << irq));
+  direct_levels_ =
+      static_cast<uint16_t>(level ? direct_levels_ | (1u << irq) : direct_levels_ & ~(1u << irq));
   DriveLine(irq, LineLevel(irq));
 }
 
@@ -83,7 +85,9 @@ int Pic8259::HighestRequest(const Chip& chip, uint8_t requests) {
   return -1;
 }
 
-bool Pic8259::SlaveInterrupt() const { return HighestRequest(slave_, slave_.irr) >= 0; }
+bool Pic8259::SlaveInterrupt() const {
+  return HighestRequest(slave_, slave_.irr) >= 0;
+}
 
 uint8_t Pic8259::MasterRequests() const {
   return static_cast<uint8_t>(master_.irr | (SlaveInterrupt() ? Bit(kPicCascadeIrq) : 0));
@@ -170,31 +174,61 @@ uint8_t Pic8259::CommandRead(const Chip& chip, uint8_t requests) {
 
 uint8_t Pic8259::In(uint16_t port) {
   switch (port) {
-    case kMasterCommand: return CommandRead(master_, MasterRequests());
-    case kMasterData: return master_.imr;
-    case kSlaveCommand: return CommandRead(slave_, slave_.irr);
-    case kSlaveData: return slave_.imr;
-    default: return 0xFF;
+    case kMasterCommand:
+      return CommandRead(master_, MasterRequests());
+    case kMasterData:
+      return master_.imr;
+    case kSlaveCommand:
+      return CommandRead(slave_, slave_.irr);
+    case kSlaveData:
+      return slave_.imr;
+    default:
+      return 0xFF;
   }
 }
 
 void Pic8259::Out(uint16_t port, uint8_t value) {
   switch (port) {
-    case kMasterCommand: CommandWrite(master_, value); break;
-    case kMasterData: DataWrite(master_, value); break;
-    case kSlaveCommand: CommandWrite(slave_, value); break;
-    case kSlaveData: DataWrite(slave_, value); break;
-    default: break;
+    case kMasterCommand:
+      CommandWrite(master_, value);
+      break;
+    case kMasterData:
+      DataWrite(master_, value);
+      break;
+    case kSlaveCommand:
+      CommandWrite(slave_, value);
+      break;
+    case kSlaveData:
+      DataWrite(slave_, value);
+      break;
+    default:
+      break;
   }
 }
 
-uint8_t Pic8259::master_mask() const { return master_.imr; }
-uint8_t Pic8259::slave_mask() const { return slave_.imr; }
-uint8_t Pic8259::master_in_service() const { return master_.isr; }
-uint8_t Pic8259::slave_in_service() const { return slave_.isr; }
-uint8_t Pic8259::master_requests() const { return MasterRequests(); }
-uint8_t Pic8259::slave_requests() const { return slave_.irr; }
-uint8_t Pic8259::master_vector_base() const { return master_.vector_base; }
-uint8_t Pic8259::slave_vector_base() const { return slave_.vector_base; }
+uint8_t Pic8259::master_mask() const {
+  return master_.imr;
+}
+uint8_t Pic8259::slave_mask() const {
+  return slave_.imr;
+}
+uint8_t Pic8259::master_in_service() const {
+  return master_.isr;
+}
+uint8_t Pic8259::slave_in_service() const {
+  return slave_.isr;
+}
+uint8_t Pic8259::master_requests() const {
+  return MasterRequests();
+}
+uint8_t Pic8259::slave_requests() const {
+  return slave_.irr;
+}
+uint8_t Pic8259::master_vector_base() const {
+  return master_.vector_base;
+}
+uint8_t Pic8259::slave_vector_base() const {
+  return slave_.vector_base;
+}
 
 }  // namespace pc

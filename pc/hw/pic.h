@@ -18,9 +18,9 @@ namespace pc {
 // OCW and ICW bits of the command port (20h / A0h).
 inline constexpr uint8_t kPicIcw1 = 0x10, kPicIcw1NeedIcw4 = 0x01, kPicIcw1Single = 0x02;
 inline constexpr uint8_t kPicOcw3 = 0x08, kPicOcw3ReadRegister = 0x02, kPicOcw3ReadIsr = 0x01;
-inline constexpr uint8_t kPicOcw2EoiMask = 0xE0, kPicNonSpecificEoi = 0x20,
-                         kPicSpecificEoi = 0x60, kPicRotateNonSpecificEoi = 0xA0,
-                         kPicRotateSpecificEoi = 0xE0, kPicEoiLevelMask = 0x07;
+inline constexpr uint8_t kPicOcw2EoiMask = 0xE0, kPicNonSpecificEoi = 0x20, kPicSpecificEoi = 0x60,
+                         kPicRotateNonSpecificEoi = 0xA0, kPicRotateSpecificEoi = 0xE0,
+                         kPicEoiLevelMask = 0x07;
 inline constexpr uint8_t kPicIcw4AutoEoi = 0x02;
 inline constexpr int kPicCascadeIrq = 2;
 
@@ -58,7 +58,7 @@ class Pic8259 : public PortDevice, public InterruptController {
     uint8_t line_levels = 0;  // for edge detection
     bool read_isr = false;    // OCW3: the command port reads ISR instead of IRR
     bool auto_eoi = false;
-    int icw_expected = 0;     // 2, 3 or 4 while an ICW sequence is under way; 0 otherwise
+    int icw_expected = 0;  // 2, 3 or 4 while an ICW sequence is under way; 0 otherwise
     bool single = false;
     bool need_icw4 = false;
   };

@@ -10,8 +10,12 @@ constexpr uint8_t kNoPrinterStatus = kPrnIoError;
 
 }  // namespace
 
-void PrinterPort::Reset(PrinterSink* sink) { sink_ = sink; }
-PrinterSink* PrinterPort::sink() const { return sink_; }
+void PrinterPort::Reset(PrinterSink* sink) {
+  sink_ = sink;
+}
+PrinterSink* PrinterPort::sink() const {
+  return sink_;
+}
 
 uint8_t PrinterPort::Status() {
   if (sink_ == nullptr) return kNoPrinterStatus;

@@ -42,7 +42,10 @@ class SerialLine {
   // Speed and framing, from the divisor latch and LCR, whenever they change.
   virtual void Configure(const LineSettings& settings) { (void)settings; }
   // DTR and RTS, from MCR, whenever they change.
-  virtual void SetControl(bool dtr, bool rts) { (void)dtr; (void)rts; }
+  virtual void SetControl(bool dtr, bool rts) {
+    (void)dtr;
+    (void)rts;
+  }
   // The modem lines as the line drives them now.
   virtual ModemLines Modem() const = 0;
   // Takes the next byte that has reached the UART by now_us; false when none has.

@@ -28,15 +28,23 @@ void Speaker::Tone(uint64_t now_us, uint32_t hz) {
   log_.push_back(ToneChange{now_us, hz});
 }
 
-uint32_t Speaker::hz() const { return hz_; }
-const std::vector<ToneChange>& Speaker::log() const { return log_; }
-void Speaker::ClearLog() { log_.clear(); }
+uint32_t Speaker::hz() const {
+  return hz_;
+}
+const std::vector<ToneChange>& Speaker::log() const {
+  return log_;
+}
+void Speaker::ClearLog() {
+  log_.clear();
+}
 
-void Speaker::Advance(uint64_t now_us) { now_us_ = now_us; }
+void Speaker::Advance(uint64_t now_us) {
+  now_us_ = now_us;
+}
 
 void Speaker::Recompute() {
-  const bool sounding = (port61_ & (kPort61Gate2 | kPort61SpeakerData)) ==
-                        (kPort61Gate2 | kPort61SpeakerData);
+  const bool sounding =
+      (port61_ & (kPort61Gate2 | kPort61SpeakerData)) == (kPort61Gate2 | kPort61SpeakerData);
   if (!sounding) {
     Tone(now_us_, 0);
     return;
@@ -54,7 +62,8 @@ void Speaker::Out(uint16_t port, uint8_t value) {
   switch (port) {
     case kTimerControl: {
       if ((value & kControlChannelMask) != kControlChannel2) return;
-      const uint8_t access = static_cast<uint8_t>((value >> kControlAccessShift) & kControlAccessMask);
+      const uint8_t access =
+          static_cast<uint8_t>((value >> kControlAccessShift) & kControlAccessMask);
       if (access == kAccessLatch) return;  // a counter latch changes nothing
       access_mode_ = access;
       next_is_high_ = access == kAccessHigh;

@@ -38,7 +38,7 @@ class Speaker : public PortDevice {
   std::vector<ToneChange> log_;
   uint8_t port61_ = 0;
   uint16_t divisor_ = 0;
-  uint8_t access_mode_ = 3;   // 1 low byte, 2 high byte, 3 low then high
+  uint8_t access_mode_ = 3;  // 1 low byte, 2 high byte, 3 low then high
   bool next_is_high_ = false;
   uint64_t now_us_ = 0;
 };

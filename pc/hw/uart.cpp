@@ -34,10 +34,16 @@ void Uart8250::AttachLine(SerialLine* line) {
   modem_ = CurrentModemLines();
 }
 
-SerialLine* Uart8250::line() const { return line_; }
-uint16_t Uart8250::base() const { return base_; }
+SerialLine* Uart8250::line() const {
+  return line_;
+}
+uint16_t Uart8250::base() const {
+  return base_;
+}
 
-uint16_t Uart8250::divisor() const { return static_cast<uint16_t>(dll_ | (dlm_ << 8)); }
+uint16_t Uart8250::divisor() const {
+  return static_cast<uint16_t>(dll_ | (dlm_ << 8));
+}
 
 LineSettings Uart8250::Settings() const {
   LineSettings s;
@@ -101,8 +107,7 @@ uint8_t Uart8250::PendingInterrupt() const {
 void Uart8250::UpdateIrq() {
   // OUT2 enables the driver onto the bus's IRQ line; in loopback the OUT2 pin is held
   // inactive, so a PC sees no interrupts from a UART in loopback mode.
-  const bool level =
-      PendingInterrupt() != kIirNoInterrupt && (mcr_ & kMcrOut2) != 0 && !Loopback();
+  const bool level = PendingInterrupt() != kIirNoInterrupt && (mcr_ & kMcrOut2) != 0 && !Loopback();
   if (level == irq_level_) return;
   irq_level_ = level;
   if (pic_ != nullptr) pic_->SetIrqSource(irq_, this, level);
@@ -174,7 +179,8 @@ void Uart8250::Advance(uint64_t now_us) {
     // A byte waiting on the line is not taken over an unread one until that has waited
     // a few character times: the host may be late to run the program, and a late run
     // must not cost a byte. A program that does not read at all still gets overruns.
-    const bool rbr_free = !data_ready_ || now_us_ - data_ready_since_us_ >= kOverrunAfterChars * CharTimeUs();
+    const bool rbr_free =
+        !data_ready_ || now_us_ - data_ready_since_us_ >= kOverrunAfterChars * CharTimeUs();
     if (!Loopback() && now_us_ >= next_rx_us_ && rbr_free) {
       RxByte byte;
       if (line_->Receive(now_us_, byte)) {

@@ -15,20 +15,19 @@
 namespace pc {
 
 // Register offsets and bits.
-inline constexpr uint16_t kUartRbr = 0, kUartThr = 0, kUartIer = 1, kUartIir = 2,
-                          kUartLcr = 3, kUartMcr = 4, kUartLsr = 5, kUartMsr = 6, kUartScr = 7;
+inline constexpr uint16_t kUartRbr = 0, kUartThr = 0, kUartIer = 1, kUartIir = 2, kUartLcr = 3,
+                          kUartMcr = 4, kUartLsr = 5, kUartMsr = 6, kUartScr = 7;
 inline constexpr uint8_t kIerRxData = 0x01, kIerThre = 0x02, kIerLineStatus = 0x04,
                          kIerModemStatus = 0x08;
 inline constexpr uint8_t kIirNoInterrupt = 0x01, kIirModemStatus = 0x00, kIirThre = 0x02,
                          kIirRxData = 0x04, kIirLineStatus = 0x06;
-inline constexpr uint8_t kLcrWordLengthMask = 0x03, kLcrTwoStopBits = 0x04,
-                         kLcrParityEnable = 0x08, kLcrEvenParity = 0x10,
-                         kLcrStickParity = 0x20, kLcrBreak = 0x40, kLcrDlab = 0x80;
+inline constexpr uint8_t kLcrWordLengthMask = 0x03, kLcrTwoStopBits = 0x04, kLcrParityEnable = 0x08,
+                         kLcrEvenParity = 0x10, kLcrStickParity = 0x20, kLcrBreak = 0x40,
+                         kLcrDlab = 0x80;
 inline constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut1 = 0x04, kMcrOut2 = 0x08,
                          kMcrLoop = 0x10;
 inline constexpr uint8_t kLsrDataReady = 0x01, kLsrOverrun = 0x02, kLsrParity = 0x04,
-                         kLsrFraming = 0x08, kLsrBreak = 0x10, kLsrThre = 0x20,
-                         kLsrTemt = 0x40;
+                         kLsrFraming = 0x08, kLsrBreak = 0x10, kLsrThre = 0x20, kLsrTemt = 0x40;
 inline constexpr uint8_t kMsrDcts = 0x01, kMsrDdsr = 0x02, kMsrTeri = 0x04, kMsrDdcd = 0x08,
                          kMsrCts = 0x10, kMsrDsr = 0x20, kMsrRi = 0x40, kMsrDcd = 0x80;
 inline constexpr uint32_t kUartClockHz = 1'843'200;
@@ -86,7 +85,7 @@ class Uart8250 : public PortDevice {
   ModemLines modem_{};
   uint8_t msr_deltas_ = 0;
   uint64_t now_us_ = 0;
-  uint64_t next_rx_us_ = 0;  // the receiver takes no byte before this time
+  uint64_t next_rx_us_ = 0;           // the receiver takes no byte before this time
   uint64_t data_ready_since_us_ = 0;  // when the unread byte in RBR came in
   LineSettings configured_{};
   bool settings_sent_ = false;

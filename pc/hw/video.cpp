@@ -34,10 +34,18 @@ void Video::Reset(Adapter adapter) {
   SetMode(adapter == Adapter::kMda ? 7 : 3);
 }
 
-Adapter Video::adapter() const { return adapter_; }
-bool Video::IsMonochrome() const { return adapter_ == Adapter::kMda; }
-uint8_t Video::mode() const { return mode_; }
-uint16_t Video::segment() const { return mode_ == 7 ? kMonoSegment : kColourSegment; }
+Adapter Video::adapter() const {
+  return adapter_;
+}
+bool Video::IsMonochrome() const {
+  return adapter_ == Adapter::kMda;
+}
+uint8_t Video::mode() const {
+  return mode_;
+}
+uint16_t Video::segment() const {
+  return mode_ == 7 ? kMonoSegment : kColourSegment;
+}
 
 void Video::Changed() {
   ++generation_;
@@ -95,10 +103,16 @@ void Video::WriteWord(uint16_t seg, uint16_t offset, uint16_t word) {
   if (changed) Changed();
 }
 
-const std::array<uint16_t, kScreenCells>& Video::cells() const { return cells_; }
-uint64_t Video::generation() const { return generation_; }
+const std::array<uint16_t, kScreenCells>& Video::cells() const {
+  return cells_;
+}
+uint64_t Video::generation() const {
+  return generation_;
+}
 
-uint8_t Video::cursor_row() const { return static_cast<uint8_t>(cursor_address_ / kScreenColumns); }
+uint8_t Video::cursor_row() const {
+  return static_cast<uint8_t>(cursor_address_ / kScreenColumns);
+}
 uint8_t Video::cursor_column() const {
   return static_cast<uint8_t>(cursor_address_ % kScreenColumns);
 }
@@ -112,7 +126,9 @@ void Video::SetCursorPosition(uint8_t row, uint8_t column) {
   Changed();
 }
 
-uint16_t Video::cursor_shape() const { return cursor_shape_; }
+uint16_t Video::cursor_shape() const {
+  return cursor_shape_;
+}
 
 void Video::SetCursorShape(uint16_t shape) {
   if (shape == cursor_shape_) return;
@@ -143,17 +159,21 @@ uint8_t Video::StatusPort() const {
     return kStatusDisplayDisabled | kStatusVerticalRetrace;
   }
   const uint64_t in_line = (now_us_ * 10) % kLinePeriodTenthsUs;
-  return in_line >= kLinePeriodTenthsUs - kHorizontalRetraceTenthsUs ? kStatusDisplayDisabled
-                                                                    : 0;
+  return in_line >= kLinePeriodTenthsUs - kHorizontalRetraceTenthsUs ? kStatusDisplayDisabled : 0;
 }
 
 uint8_t Video::ReadCrtc(uint8_t index) const {
   switch (index) {
-    case kCrtcCursorStart: return static_cast<uint8_t>(cursor_shape_ >> 8);
-    case kCrtcCursorEnd: return static_cast<uint8_t>(cursor_shape_);
-    case kCrtcCursorHigh: return static_cast<uint8_t>(cursor_address_ >> 8);
-    case kCrtcCursorLow: return static_cast<uint8_t>(cursor_address_);
-    default: return crtc_[index & kCrtcIndexMask];
+    case kCrtcCursorStart:
+      return static_cast<uint8_t>(cursor_shape_ >> 8);
+    case kCrtcCursorEnd:
+      return static_cast<uint8_t>(cursor_shape_);
+    case kCrtcCursorHigh:
+      return static_cast<uint8_t>(cursor_address_ >> 8);
+    case kCrtcCursorLow:
+      return static_cast<uint8_t>(cursor_address_);
+    default:
+      return crtc_[index & kCrtcIndexMask];
   }
 }
 
@@ -161,11 +181,21 @@ void Video::WriteCrtc(uint8_t index, uint8_t value) {
   uint16_t shape = cursor_shape_;
   uint16_t address = cursor_address_;
   switch (index) {
-    case kCrtcCursorStart: shape = static_cast<uint16_t>((shape & 0x00FF) | (value << 8)); break;
-    case kCrtcCursorEnd: shape = static_cast<uint16_t>((shape & 0xFF00) | value); break;
-    case kCrtcCursorHigh: address = static_cast<uint16_t>((address & 0x00FF) | (value << 8)); break;
-    case kCrtcCursorLow: address = static_cast<uint16_t>((address & 0xFF00) | value); break;
-    default: crtc_[index & kCrtcIndexMask] = value; return;
+    case kCrtcCursorStart:
+      shape = static_cast<uint16_t>((shape & 0x00FF) | (value << 8));
+      break;
+    case kCrtcCursorEnd:
+      shape = static_cast<uint16_t>((shape & 0xFF00) | value);
+      break;
+    case kCrtcCursorHigh:
+      address = static_cast<uint16_t>((address & 0x00FF) | (value << 8));
+      break;
+    case kCrtcCursorLow:
+      address = static_cast<uint16_t>((address & 0xFF00) | value);
+      break;
+    default:
+      crtc_[index & kCrtcIndexMask] = value;
+      return;
   }
   if (shape == cursor_shape_ && address == cursor_address_) return;
   cursor_shape_ = shape;
@@ -193,6 +223,8 @@ void Video::Out(uint16_t port, uint8_t value) {
   }
 }
 
-void Video::Advance(uint64_t now_us) { now_us_ = now_us; }
+void Video::Advance(uint64_t now_us) {
+  now_us_ = now_us;
+}
 
 }  // namespace pc

@@ -222,7 +222,9 @@ void Machine::AddDevice(Device* device) {
   next_event_us_ = 0;
 }
 
-void Machine::AddHostSource(HostSource* source) { sources_.push_back(source); }
+void Machine::AddHostSource(HostSource* source) {
+  sources_.push_back(source);
+}
 
 void Machine::RemoveHostSource(HostSource* source) {
   sources_.erase(std::remove(sources_.begin(), sources_.end(), source), sources_.end());

@@ -27,9 +27,9 @@ using InterruptHandler = void (*)();
 // Local date and time of day as DOS reports it.
 struct DateTime {
   uint16_t year = 1980;
-  uint8_t month = 1;       // 1..12
-  uint8_t day = 1;         // 1..31
-  uint8_t weekday = 0;     // 0 Sunday .. 6 Saturday
+  uint8_t month = 1;    // 1..12
+  uint8_t day = 1;      // 1..31
+  uint8_t weekday = 0;  // 0 Sunday .. 6 Saturday
   uint8_t hour = 0;
   uint8_t minute = 0;
   uint8_t second = 0;
@@ -236,13 +236,29 @@ class Machine {
 Machine& machine();
 
 // Short forms for the program's own code, as it would write them on the PC.
-inline uint8_t In(uint16_t port) { return machine().In(port); }
-inline void Out(uint16_t port, uint8_t value) { machine().Out(port, value); }
-inline void DisableInterrupts() { machine().DisableInterrupts(); }
-inline void EnableInterrupts() { machine().EnableInterrupts(); }
-inline uint16_t SaveFlags() { return machine().SaveFlags(); }
-inline void RestoreFlags(uint16_t flags) { machine().RestoreFlags(flags); }
-inline InterruptHandler GetVector(uint8_t n) { return machine().GetVector(n); }
-inline void SetVector(uint8_t n, InterruptHandler h) { machine().SetVector(n, h); }
+inline uint8_t In(uint16_t port) {
+  return machine().In(port);
+}
+inline void Out(uint16_t port, uint8_t value) {
+  machine().Out(port, value);
+}
+inline void DisableInterrupts() {
+  machine().DisableInterrupts();
+}
+inline void EnableInterrupts() {
+  machine().EnableInterrupts();
+}
+inline uint16_t SaveFlags() {
+  return machine().SaveFlags();
+}
+inline void RestoreFlags(uint16_t flags) {
+  machine().RestoreFlags(flags);
+}
+inline InterruptHandler GetVector(uint8_t n) {
+  return machine().GetVector(n);
+}
+inline void SetVector(uint8_t n, InterruptHandler h) {
+  machine().SetVector(n, h);
+}
 
 }  // namespace pc

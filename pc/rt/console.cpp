@@ -66,7 +66,9 @@ uint16_t CellOffset(int col, int row) {
   return static_cast<uint16_t>((row * kScreenColumns + col) * 2);
 }
 
-uint16_t BlankCell() { return static_cast<uint16_t>(console().text_attr << 8 | ' '); }
+uint16_t BlankCell() {
+  return static_cast<uint16_t>(console().text_attr << 8 | ' ');
+}
 
 // Waits for a moment when the CGA does not read its memory, so the write does not snow:
 // a vertical retrace, or the start of the next horizontal one (the current one may be
@@ -215,8 +217,8 @@ void TextColor(uint8_t color) {
 }
 
 void TextBackground(uint8_t color) {
-  console().text_attr = static_cast<uint8_t>((console().text_attr & ~kBackgroundBits & 0xFF) |
-                                             ((color & 0x07) << 4));
+  console().text_attr =
+      static_cast<uint8_t>((console().text_attr & ~kBackgroundBits & 0xFF) | ((color & 0x07) << 4));
 }
 
 void Write(std::string_view s) {
@@ -231,7 +233,9 @@ void Write(std::string_view s) {
   SetCursor(static_cast<uint8_t>(col), static_cast<uint8_t>(row));
 }
 
-void Write(char c) { Write(std::string_view(&c, 1)); }
+void Write(char c) {
+  Write(std::string_view(&c, 1));
+}
 
 void WriteLn(std::string_view s) {
   Write(s);
@@ -310,6 +314,8 @@ void NoSound() {
   Out(kSpeakerPort, static_cast<uint8_t>(In(kSpeakerPort) & ~kSpeakerGateAndData & 0xFF));
 }
 
-void Delay(uint16_t ms) { machine().Delay(static_cast<uint64_t>(ms) * 1000); }
+void Delay(uint16_t ms) {
+  machine().Delay(static_cast<uint64_t>(ms) * 1000);
+}
 
 }  // namespace pc::rt

@@ -44,12 +44,18 @@ ConsoleState& console();
 void InitConsole();
 
 void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
-inline uint16_t WindMin() { return console().wind_min; }
-inline uint16_t WindMax() { return console().wind_max; }
+inline uint16_t WindMin() {
+  return console().wind_min;
+}
+inline uint16_t WindMax() {
+  return console().wind_max;
+}
 void GotoXY(uint8_t x, uint8_t y);
 uint8_t WhereX();
 uint8_t WhereY();
-inline uint8_t& TextAttr() { return console().text_attr; }
+inline uint8_t& TextAttr() {
+  return console().text_attr;
+}
 void TextColor(uint8_t color);
 void TextBackground(uint8_t color);
 

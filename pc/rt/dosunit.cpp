@@ -30,7 +30,9 @@ void ResetDosUnit() {
   }
 }
 
-uint16_t& DosError() { return dos_unit().dos_error; }
+uint16_t& DosError() {
+  return dos_unit().dos_error;
+}
 
 void GetDate(uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& weekday) {
   const DateTime dt = dos::GetDateTime();
@@ -64,7 +66,9 @@ void FindFirst(std::string_view path, uint8_t attributes, SearchRec& found) {
   DosError() = dos::FindFirst(path, attributes, found);
 }
 
-void FindNext(SearchRec& found) { DosError() = dos::FindNext(found); }
+void FindNext(SearchRec& found) {
+  DosError() = dos::FindNext(found);
+}
 
 void SwapVectors() {
   DosUnitState& s = dos_unit();
@@ -79,17 +83,26 @@ void Exec(std::string_view program, std::string_view command_tail) {
   DosError() = dos::Exec(program, command_tail);
 }
 
-uint16_t DosExitCode() { return dos::ChildExitCode(); }
+uint16_t DosExitCode() {
+  return dos::ChildExitCode();
+}
 
-bool GetCBreak() { return dos::GetCtrlBreak(); }
-void SetCBreak(bool on) { dos::SetCtrlBreak(on); }
+bool GetCBreak() {
+  return dos::GetCtrlBreak();
+}
+void SetCBreak(bool on) {
+  dos::SetCtrlBreak(on);
+}
 
-std::string GetEnv(std::string_view name) { return dos::GetEnvironment(name); }
+std::string GetEnv(std::string_view name) {
+  return dos::GetEnvironment(name);
+}
 
 uint32_t PackTime(const DateTimeRec& dt) {
   const uint32_t date = ((static_cast<uint32_t>(dt.year - 1980) & 0x7F) << 9) |
                         ((dt.month & 0x0Fu) << 5) | (dt.day & 0x1Fu);
-  const uint32_t time = ((dt.hour & 0x1Fu) << 11) | ((dt.min & 0x3Fu) << 5) | ((dt.sec / 2u) & 0x1Fu);
+  const uint32_t time =
+      ((dt.hour & 0x1Fu) << 11) | ((dt.min & 0x3Fu) << 5) | ((dt.sec / 2u) & 0x1Fu);
   return (date << 16) | time;
 }
 

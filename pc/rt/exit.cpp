@@ -13,29 +13,52 @@ namespace {
 
 const char* SignalName(int signo) {
   switch (signo) {
-    case 1: return "SIGHUP";
-    case 2: return "SIGINT";
-    case 3: return "SIGQUIT";
-    case 4: return "SIGILL";
-    case 5: return "SIGTRAP";
-    case 6: return "SIGABRT";
-    case 7: return "SIGBUS";
-    case 8: return "SIGFPE";
-    case 10: return "SIGUSR1";
-    case 11: return "SIGSEGV";
-    case 12: return "SIGUSR2";
-    case 13: return "SIGPIPE";
-    case 14: return "SIGALRM";
-    case 15: return "SIGTERM";
-    case 16: return "SIGSTKFLT";
-    case 24: return "SIGXCPU";
-    case 25: return "SIGXFSZ";
-    case 26: return "SIGVTALRM";
-    case 27: return "SIGPROF";
-    case 29: return "SIGIO";
-    case 30: return "SIGPWR";
-    case 31: return "SIGSYS";
-    default: return nullptr;
+    case 1:
+      return "SIGHUP";
+    case 2:
+      return "SIGINT";
+    case 3:
+      return "SIGQUIT";
+    case 4:
+      return "SIGILL";
+    case 5:
+      return "SIGTRAP";
+    case 6:
+      return "SIGABRT";
+    case 7:
+      return "SIGBUS";
+    case 8:
+      return "SIGFPE";
+    case 10:
+      return "SIGUSR1";
+    case 11:
+      return "SIGSEGV";
+    case 12:
+      return "SIGUSR2";
+    case 13:
+      return "SIGPIPE";
+    case 14:
+      return "SIGALRM";
+    case 15:
+      return "SIGTERM";
+    case 16:
+      return "SIGSTKFLT";
+    case 24:
+      return "SIGXCPU";
+    case 25:
+      return "SIGXFSZ";
+    case 26:
+      return "SIGVTALRM";
+    case 27:
+      return "SIGPROF";
+    case 29:
+      return "SIGIO";
+    case 30:
+      return "SIGPWR";
+    case 31:
+      return "SIGSYS";
+    default:
+      return nullptr;
   }
 }
 
@@ -80,7 +103,9 @@ void ResetRuntime() {
   InitConsole();
 }
 
-void Halt(int exit_code) { throw HaltRequest{exit_code}; }
+void Halt(int exit_code) {
+  throw HaltRequest{exit_code};
+}
 
 void RunError(int error_number) {
   run_state().error_line = RunErrorText(error_number);
@@ -102,17 +127,38 @@ void HaltBySignal(int signo) {
 std::string RunErrorText(int error_number) {
   const char* what = nullptr;
   switch (error_number) {
-    case 200: what = "Division by zero"; break;
-    case 201: what = "Range check error"; break;
-    case 202: what = "Stack overflow error"; break;
-    case 203: what = "Heap overflow error"; break;
-    case 204: what = "Invalid pointer operation"; break;
-    case 205: what = "Floating point overflow"; break;
-    case 207: what = "Invalid floating point operation"; break;
-    case 215: what = "Arithmetic overflow error"; break;
-    case 216: what = "General protection fault"; break;
-    case 217: what = "Unhandled exception"; break;
-    default: break;
+    case 200:
+      what = "Division by zero";
+      break;
+    case 201:
+      what = "Range check error";
+      break;
+    case 202:
+      what = "Stack overflow error";
+      break;
+    case 203:
+      what = "Heap overflow error";
+      break;
+    case 204:
+      what = "Invalid pointer operation";
+      break;
+    case 205:
+      what = "Floating point overflow";
+      break;
+    case 207:
+      what = "Invalid floating point operation";
+      break;
+    case 215:
+      what = "Arithmetic overflow error";
+      break;
+    case 216:
+      what = "General protection fault";
+      break;
+    case 217:
+      what = "Unhandled exception";
+      break;
+    default:
+      break;
   }
   std::string line = "Runtime error " + std::to_string(error_number);
   if (what != nullptr) line += std::string(": ") + what;

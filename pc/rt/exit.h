@@ -24,9 +24,15 @@ struct RunState {
 RunState& run_state();
 
 // The exit procedure now in force (ExitProc) and the exit code (ExitCode).
-inline ExitProcedure& ExitProc() { return run_state().exit_proc; }
-inline int& ExitCode() { return run_state().exit_code; }
-inline bool RunErrorPending() { return !run_state().error_line.empty(); }
+inline ExitProcedure& ExitProc() {
+  return run_state().exit_proc;
+}
+inline int& ExitCode() {
+  return run_state().exit_code;
+}
+inline bool RunErrorPending() {
+  return !run_state().error_line.empty();
+}
 
 // Ends the program with an exit code, through the exit chain.
 [[noreturn]] void Halt(int exit_code);

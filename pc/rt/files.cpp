@@ -29,7 +29,9 @@ FileRuntime& file_runtime() {
 }
 
 // After an unchecked error every file operation does nothing until IOResult is read.
-bool Pending() { return file_runtime().io_result != 0; }
+bool Pending() {
+  return file_runtime().io_result != 0;
+}
 
 void Fail(uint16_t code) {
   if (code != 0) file_runtime().io_result = code;
@@ -42,9 +44,15 @@ uint16_t IOResult() {
   file_runtime().io_result = 0;
   return code;
 }
-uint16_t PeekIOResult() { return file_runtime().io_result; }
-void SetIOResult(uint16_t code) { file_runtime().io_result = code; }
-uint8_t& FileMode() { return file_runtime().file_mode; }
+uint16_t PeekIOResult() {
+  return file_runtime().io_result;
+}
+void SetIOResult(uint16_t code) {
+  file_runtime().io_result = code;
+}
+uint8_t& FileMode() {
+  return file_runtime().file_mode;
+}
 
 void ResetFileRuntime() {
   file_runtime() = {};
@@ -75,9 +83,13 @@ void File::OpenAs(uint16_t record_size, bool create) {
   open_ = true;
 }
 
-void File::Reset(uint16_t record_size) { OpenAs(record_size, false); }
+void File::Reset(uint16_t record_size) {
+  OpenAs(record_size, false);
+}
 
-void File::Rewrite(uint16_t record_size) { OpenAs(record_size, true); }
+void File::Rewrite(uint16_t record_size) {
+  OpenAs(record_size, true);
+}
 
 void File::BlockRead(void* buffer, uint16_t count, uint16_t* done) {
   if (done != nullptr) *done = 0;
@@ -352,7 +364,9 @@ bool Text::FillBuffer() {
 }
 
 // The next character without taking it; Ctrl-Z at the end.
-char Text::Peek() { return FillBuffer() ? buffer_[buffer_pos_] : kCtrlZ; }
+char Text::Peek() {
+  return FillBuffer() ? buffer_[buffer_pos_] : kCtrlZ;
+}
 
 char Text::ReadChar() {
   if (!Ready(false)) return kCtrlZ;
@@ -463,7 +477,11 @@ void WriteHandle(dos::Handle handle, std::string_view s) {
 }
 }  // namespace
 
-void WriteStdout(std::string_view s) { WriteHandle(1, s); }
-void WriteStderr(std::string_view s) { WriteHandle(2, s); }
+void WriteStdout(std::string_view s) {
+  WriteHandle(1, s);
+}
+void WriteStderr(std::string_view s) {
+  WriteHandle(2, s);
+}
 
 }  // namespace pc::rt

@@ -67,8 +67,8 @@ TEST(BrowseKeysTest, TheBufferMenuBrowsesAndSavesTheMarkedBlock) {
   press(harness::key::Char('b'));
   press(harness::key::Char('1'));  // Set Browse On
   ASSERT_EQ(ClockCells(pc), "<BROWSE>");
-  for (const uint16_t k : {harness::key::kUp, harness::key::kIns, harness::key::kCtrlRight,
-                           harness::key::kIns}) {
+  for (const uint16_t k :
+       {harness::key::kUp, harness::key::kIns, harness::key::kCtrlRight, harness::key::kIns}) {
     press(k);
   }
   press(harness::key::F(10));

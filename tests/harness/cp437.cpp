@@ -1,9 +1,10 @@
 // Code page 437 glyphs as UTF-8, for screen dumps a reader can take in at a glance: the
 // same glyphs the terminal shows.
+#include "pc/host/terminal/cp437.h"
+
 #include <array>
 #include <string>
 
-#include "pc/host/terminal/cp437.h"
 #include "tests/harness/harness.h"
 
 namespace harness {
@@ -28,7 +29,8 @@ const std::array<std::string, 256>& Glyphs() {
   static const std::array<std::string, 256> glyphs = [] {
     std::array<std::string, 256> g;
     for (int code = 0; code < 256; ++code) {
-      g[static_cast<std::size_t>(code)] = Utf8(pc::host::Cp437ToUnicode(static_cast<uint8_t>(code)));
+      g[static_cast<std::size_t>(code)] =
+          Utf8(pc::host::Cp437ToUnicode(static_cast<uint8_t>(code)));
     }
     return g;
   }();
@@ -37,6 +39,8 @@ const std::array<std::string, 256>& Glyphs() {
 
 }  // namespace
 
-std::string_view Cp437Glyph(uint8_t byte) { return Glyphs()[byte]; }
+std::string_view Cp437Glyph(uint8_t byte) {
+  return Glyphs()[byte];
+}
 
 }  // namespace harness

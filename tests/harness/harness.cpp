@@ -72,7 +72,8 @@ Pc::Pc(Options options)
 void Pc::Boot() {
   drives_['C'] = MakeTempDir('C');
   for (char letter : options_.extra_drives) {
-    const char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+    const char upper =
+        static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
     if (upper < 'A' || upper > 'Z' || drives_.count(upper) != 0) continue;
     drives_[upper] = MakeTempDir(upper);
   }
@@ -357,9 +358,17 @@ bool Pc::ScreenContains(std::string_view utf8_text) const {
   return false;
 }
 
-int Pc::cursor_col0() const { return pc::devices().video.cursor_column(); }
-int Pc::cursor_row0() const { return pc::devices().video.cursor_row(); }
-bool Pc::cursor_visible() const { return pc::devices().video.CursorVisible(); }
-const std::vector<pc::ToneChange>& Pc::tones() const { return pc::devices().speaker.log(); }
+int Pc::cursor_col0() const {
+  return pc::devices().video.cursor_column();
+}
+int Pc::cursor_row0() const {
+  return pc::devices().video.cursor_row();
+}
+bool Pc::cursor_visible() const {
+  return pc::devices().video.CursorVisible();
+}
+const std::vector<pc::ToneChange>& Pc::tones() const {
+  return pc::devices().speaker.log();
+}
 
 }  // namespace harness

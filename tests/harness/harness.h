@@ -20,6 +20,8 @@
 // that has not finished by making its parked thread unwind through the exit chain.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <condition_variable>
 #include <cstdint>
@@ -34,8 +36,6 @@
 #include <string_view>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "pc/boot/pc.h"
 #include "pc/machine/virtual_clock.h"
@@ -64,7 +64,9 @@ struct Options {
 // Key words as the BIOS keyboard buffer holds them: scan code high, character low.
 // Extended keys have character 0.
 namespace key {
-constexpr uint16_t Make(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+constexpr uint16_t Make(uint8_t scan, uint8_t ch) {
+  return static_cast<uint16_t>(scan << 8 | ch);
+}
 inline constexpr uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kBackspace = 0x0E08, kTab = 0x0F09,
                           kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00,
                           kPgUp = 0x4900, kPgDn = 0x5100, kHome = 0x4700, kEnd = 0x4F00,
@@ -112,7 +114,8 @@ class ScriptedLine : public pc::SerialLine {
   // Bytes that reach the UART from at_us on.
   void InjectAt(uint64_t at_us, std::string_view bytes);
   // One byte received with a line error.
-  void InjectError(uint8_t byte, bool parity_error, bool framing_error, bool break_detected = false);
+  void InjectError(uint8_t byte, bool parity_error, bool framing_error,
+                   bool break_detected = false);
   // Bytes injected but not yet taken by the UART.
   size_t pending() const { return rx_.size(); }
 

@@ -245,8 +245,8 @@ TEST(HarnessDump, ComparesWithAFileAndFailsWhenTheFileIsMissing) {
 TEST(HarnessScreen, TextUsesCodePage437Glyphs) {
   Pc pc;
   const uint16_t seg = pc::devices().video.segment();
-  pc::devices().video.WriteWord(seg, 0, 0x07C9);      // ╔
-  pc::devices().video.WriteWord(seg, 2, 0x07CD);      // ═
+  pc::devices().video.WriteWord(seg, 0, 0x07C9);        // ╔
+  pc::devices().video.WriteWord(seg, 2, 0x07CD);        // ═
   pc::devices().video.WriteWord(seg, 160 + 2, 0x4F41);  // A on row 2
   EXPECT_EQ(pc.Row(1).substr(0, 7), "╔═ ");
   EXPECT_EQ(pc.Row(2).substr(0, 2), " A");

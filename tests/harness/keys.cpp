@@ -24,14 +24,24 @@ uint8_t LetterScan(char lower) {
   return kScans[lower - 'a'];
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 
-uint16_t F(int n) { return FunctionKey(n, 0x3B, 0x85); }
-uint16_t ShiftF(int n) { return FunctionKey(n, 0x54, 0x87); }
-uint16_t CtrlF(int n) { return FunctionKey(n, 0x5E, 0x89); }
-uint16_t AltF(int n) { return FunctionKey(n, 0x68, 0x8B); }
+uint16_t F(int n) {
+  return FunctionKey(n, 0x3B, 0x85);
+}
+uint16_t ShiftF(int n) {
+  return FunctionKey(n, 0x54, 0x87);
+}
+uint16_t CtrlF(int n) {
+  return FunctionKey(n, 0x5E, 0x89);
+}
+uint16_t AltF(int n) {
+  return FunctionKey(n, 0x68, 0x8B);
+}
 
 uint16_t Alt(char c) {
   c = Lower(c);
@@ -52,11 +62,16 @@ uint16_t Ctrl(char c) {
 uint16_t Char(char c) {
   switch (c) {
     case '\r':
-    case '\n': return kEnter;
-    case '\t': return kTab;
-    case '\b': return kBackspace;
-    case 27: return kEsc;
-    default: break;
+    case '\n':
+      return kEnter;
+    case '\t':
+      return kTab;
+    case '\b':
+      return kBackspace;
+    case 27:
+      return kEsc;
+    default:
+      break;
   }
   const auto ch = static_cast<uint8_t>(c);
   const char lower = Lower(c);
@@ -66,12 +81,12 @@ uint16_t Char(char c) {
   static constexpr struct {
     char plain, shifted;
     uint8_t scan;
-  } kKeys[] = {{'0', ')', 0x0B}, {'-', '_', 0x0C},  {'=', '+', 0x0D},  {'[', '{', 0x1A},
-               {']', '}', 0x1B}, {';', ':', 0x27},  {'\'', '"', 0x28}, {'`', '~', 0x29},
+  } kKeys[] = {{'0', ')', 0x0B},  {'-', '_', 0x0C}, {'=', '+', 0x0D},  {'[', '{', 0x1A},
+               {']', '}', 0x1B},  {';', ':', 0x27}, {'\'', '"', 0x28}, {'`', '~', 0x29},
                {'\\', '|', 0x2B}, {',', '<', 0x33}, {'.', '>', 0x34},  {'/', '?', 0x35},
-               {' ', ' ', 0x39}, {'!', '!', 0x02},  {'@', '@', 0x03},  {'#', '#', 0x04},
-               {'$', '$', 0x05}, {'%', '%', 0x06},  {'^', '^', 0x07},  {'&', '&', 0x08},
-               {'*', '*', 0x09}, {'(', '(', 0x0A}};
+               {' ', ' ', 0x39},  {'!', '!', 0x02}, {'@', '@', 0x03},  {'#', '#', 0x04},
+               {'$', '$', 0x05},  {'%', '%', 0x06}, {'^', '^', 0x07},  {'&', '&', 0x08},
+               {'*', '*', 0x09},  {'(', '(', 0x0A}};
   for (const auto& k : kKeys) {
     if (c == k.plain || c == k.shifted) return Make(k.scan, ch);
   }

@@ -12,7 +12,9 @@ std::string ScriptedLine::SentBytes() const {
   return bytes;
 }
 
-void ScriptedLine::Inject(std::string_view bytes) { InjectAt(clock_->NowUs(), bytes); }
+void ScriptedLine::Inject(std::string_view bytes) {
+  InjectAt(clock_->NowUs(), bytes);
+}
 
 void ScriptedLine::InjectAt(uint64_t at_us, std::string_view bytes) {
   // Kept in arrival order; bytes for the same moment stay in the order given.
@@ -109,7 +111,9 @@ uint64_t ScriptedLine::NextEventUs() const {
 }
 
 // The test changed the line from outside the port bus: the machine must look again.
-void ScriptedLine::Changed() { pc::machine().Reschedule(); }
+void ScriptedLine::Changed() {
+  pc::machine().Reschedule();
+}
 
 bool PrinterCapture::Print(uint8_t byte) {
   if (!accepting_) return false;

@@ -99,23 +99,39 @@ TEST(CommandParserTest, EveryCommandOfTheVocabulary) {
 // The initialisation as DORV777 sends it, 125 ms apart, fed one byte per call.
 TEST(CommandParserTest, InitialisationSequenceFedByteByByte) {
   CommandParser parser;
-  const std::vector<std::string> steps = {
-      "\x18", "\x1bM3", "\x1bT1", "\x1bJEK1ABC\x1b", "\x1bL0", "\x1bJCABCD\x1b",
-      "\x1b" "FKABC", "\x1bHKABC", "\x1bK3", "\x1bK6", "\x18", "\x1bK1", "\x1b?"};
+  const std::vector<std::string> steps = {"\x18",
+                                          "\x1bM3",
+                                          "\x1bT1",
+                                          "\x1bJEK1ABC\x1b",
+                                          "\x1bL0",
+                                          "\x1bJCABCD\x1b",
+                                          "\x1b"
+                                          "FKABC",
+                                          "\x1bHKABC",
+                                          "\x1bK3",
+                                          "\x1bK6",
+                                          "\x18",
+                                          "\x1bK1",
+                                          "\x1b?"};
   std::vector<Command> got;
   uint64_t now = 0;
   for (const std::string& step : steps) {
     for (Command& c : ParseAll(parser, step, now)) got.push_back(c);
     now += 125'000 + step.size() * kCharUs;
   }
-  const std::vector<Command> expected = {
-      Cmd(CommandKind::kCan),          Cmd(CommandKind::kMode, '3'),
-      Cmd(CommandKind::kTone, '1'),    Cmd(CommandKind::kStore, 'E', "K1ABC"),
-      Cmd(CommandKind::kLine, '0'),    Cmd(CommandKind::kStore, 'C', "ABCD"),
-      Cmd(CommandKind::kSelFecCode, 0, "KABC"), Cmd(CommandKind::kArqCode, 0, "KABC"),
-      Cmd(CommandKind::kSwitch, '3'),  Cmd(CommandKind::kSwitch, '6'),
-      Cmd(CommandKind::kCan),          Cmd(CommandKind::kSwitch, '1'),
-      Cmd(CommandKind::kStatus)};
+  const std::vector<Command> expected = {Cmd(CommandKind::kCan),
+                                         Cmd(CommandKind::kMode, '3'),
+                                         Cmd(CommandKind::kTone, '1'),
+                                         Cmd(CommandKind::kStore, 'E', "K1ABC"),
+                                         Cmd(CommandKind::kLine, '0'),
+                                         Cmd(CommandKind::kStore, 'C', "ABCD"),
+                                         Cmd(CommandKind::kSelFecCode, 0, "KABC"),
+                                         Cmd(CommandKind::kArqCode, 0, "KABC"),
+                                         Cmd(CommandKind::kSwitch, '3'),
+                                         Cmd(CommandKind::kSwitch, '6'),
+                                         Cmd(CommandKind::kCan),
+                                         Cmd(CommandKind::kSwitch, '1'),
+                                         Cmd(CommandKind::kStatus)};
   EXPECT_EQ(got, expected);
 }
 
@@ -124,10 +140,11 @@ TEST(CommandParserTest, InitialisationSequenceFedByteByByte) {
 TEST(CommandParserTest, CommandsBetweenTextInOneStream) {
   const std::vector<Command> got = ParseAll("AB\x1bS110C\x1bK5\tD\x1bJEK1ABC\x1b\r");
   const std::vector<Command> expected = {
-      Cmd(CommandKind::kText, 'A'), Cmd(CommandKind::kText, 'B'),
+      Cmd(CommandKind::kText, 'A'),       Cmd(CommandKind::kText, 'B'),
       Cmd(CommandKind::kSpeed, 0, "110"), Cmd(CommandKind::kText, 'C'),
-      Cmd(CommandKind::kSwitch, '5'), Cmd(CommandKind::kTab), Cmd(CommandKind::kText, 'D'),
-      Cmd(CommandKind::kStore, 'E', "K1ABC"), Cmd(CommandKind::kText, '\r')};
+      Cmd(CommandKind::kSwitch, '5'),     Cmd(CommandKind::kTab),
+      Cmd(CommandKind::kText, 'D'),       Cmd(CommandKind::kStore, 'E', "K1ABC"),
+      Cmd(CommandKind::kText, '\r')};
   EXPECT_EQ(got, expected);
 }
 
@@ -148,24 +165,39 @@ TEST(CommandParserTest, ParameterAfterTheGapIsNotPartOfTheCommand) {
 
 TEST(CommandParserTest, EscCTakesACodeOnlyInAmtor) {
   // Outside AMTOR ESC "C" is the SELCAL switch at once; the letters are text.
-  EXPECT_EQ(ParseAll("\x1b" "CKABC"),
+  EXPECT_EQ(ParseAll("\x1b"
+                     "CKABC"),
             (std::vector<Command>{Cmd(CommandKind::kSelcalToggle), Cmd(CommandKind::kText, 'K'),
                                   Cmd(CommandKind::kText, 'A'), Cmd(CommandKind::kText, 'B'),
                                   Cmd(CommandKind::kText, 'C')}));
-  EXPECT_EQ(ParseAll("\x1b" "CKABC", true),
+  EXPECT_EQ(ParseAll("\x1b"
+                     "CKABC",
+                     true),
             (std::vector<Command>{Cmd(CommandKind::kSelFecCall, 0, "KABC")}));
   // Alone, it is the switch in AMTOR too, once the gap has passed.
-  EXPECT_EQ(ParseAll("\x1b" "C", true), (std::vector<Command>{Cmd(CommandKind::kSelcalToggle)}));
+  EXPECT_EQ(ParseAll("\x1b"
+                     "C",
+                     true),
+            (std::vector<Command>{Cmd(CommandKind::kSelcalToggle)}));
   // A code ends at a non-letter, which is read afresh.
-  EXPECT_EQ(ParseAll("\x1b" "CKA\r", true),
+  EXPECT_EQ(ParseAll("\x1b"
+                     "CKA\r",
+                     true),
             (std::vector<Command>{Cmd(CommandKind::kSelFecCall, 0, "KA"),
                                   Cmd(CommandKind::kText, '\r')}));
 }
 
 TEST(CommandParserTest, UnknownCommandsAreDroppedWithTheirCharacters) {
   const std::vector<CommandCase> cases = {
-      {"\x1bZZ9", {}}, {"\x1bM9", {}}, {"\x1bK2", {}}, {"\x1bO3", {}}, {"\x1bT7", {}},
-      {"\x1bJQ12", {}}, {"\x1bG012", {}}, {"\x1b", {}}, {"\x1b\x1b", {}},
+      {"\x1bZZ9", {}},
+      {"\x1bM9", {}},
+      {"\x1bK2", {}},
+      {"\x1bO3", {}},
+      {"\x1bT7", {}},
+      {"\x1bJQ12", {}},
+      {"\x1bG012", {}},
+      {"\x1b", {}},
+      {"\x1b\x1b", {}},
       // longer than any stored text, up to its closing ESC
       {"\x1bJEABCDEFGHIJKLMNOPQRSTUVWXYZ\x1b", {}},
   };
@@ -183,7 +215,10 @@ TEST(CommandParserTest, UnknownCommandsAreDroppedWithTheirCharacters) {
 
 TEST(CommandParserTest, DirectCommandsTypedInLowerCase) {
   EXPECT_EQ(ParseAll("\x1bm1"), (std::vector<Command>{Cmd(CommandKind::kMode, '1')}));
-  EXPECT_EQ(ParseAll("\x1b" "ab", true), (std::vector<Command>{Cmd(CommandKind::kArqCall, 0, "B")}));
+  EXPECT_EQ(ParseAll("\x1b"
+                     "ab",
+                     true),
+            (std::vector<Command>{Cmd(CommandKind::kArqCall, 0, "B")}));
 }
 
 TEST(CommandParserTest, ControlBytesOtherThanTabCanCrLfAreIgnored) {

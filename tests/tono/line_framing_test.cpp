@@ -9,7 +9,8 @@ using pc::LineSettings;
 using pc::Parity;
 
 TEST(LineFramingTest, SameSettingsPassEveryByte) {
-  const LineSettings settings[] = {kUnitLine, {300, 7, Parity::kEven, 2}, {9600, 8, Parity::kOdd, 1}};
+  const LineSettings settings[] = {
+      kUnitLine, {300, 7, Parity::kEven, 2}, {9600, 8, Parity::kOdd, 1}};
   for (const LineSettings& s : settings) {
     for (int b = 0; b < (1 << s.data_bits); ++b) {
       pc::RxByte out[kMaxFramedBytes];

@@ -1,19 +1,27 @@
+#include "tono/stations.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "tono/over_parser.h"
-#include "tono/stations.h"
 
 namespace tono {
 namespace {
 
 TEST(StationsTest, ArqCodeAsTheProgramDerivesIt) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"K1ABC", "KABC"}, {"K9XK", "KKXK"},  {"G3ABC/P", "GABC"}, {"K1A", "KKKA"},
-      {"4X4", "XXXX"},   {"1234", ""},      {"VE3/K9XYZ", "KXYZ"}, {"K1ABC/MM", "KABC"},
-      {"OH6RT", "OHRT"}, {"DL2ZAM", "DZAM"}, {"", ""}};
+  const std::pair<const char*, const char*> cases[] = {{"K1ABC", "KABC"},
+                                                       {"K9XK", "KKXK"},
+                                                       {"G3ABC/P", "GABC"},
+                                                       {"K1A", "KKKA"},
+                                                       {"4X4", "XXXX"},
+                                                       {"1234", ""},
+                                                       {"VE3/K9XYZ", "KXYZ"},
+                                                       {"K1ABC/MM", "KABC"},
+                                                       {"OH6RT", "OHRT"},
+                                                       {"DL2ZAM", "DZAM"},
+                                                       {"", ""}};
   for (const auto& [call, code] : cases) EXPECT_EQ(DeriveArqCode(call), code) << call;
 }
 

@@ -58,7 +58,9 @@ TEST(UnitTest, CharactersLeaveAtTheModesPace) {
 
 TEST(UnitTest, AmtorFecSendsBlocksOfThreeAfterIdle) {
   UnitDriver d;
-  d.Send("\x1bM4\x1b" "B");
+  d.Send(
+      "\x1bM4\x1b"
+      "B");
   d.RunFor(6 * kSecond);  // FEC idle: nothing to show
   EXPECT_EQ(d.Text(), "");
   EXPECT_TRUE(d.unit.transmitter().Keyed());
@@ -76,7 +78,9 @@ TEST(UnitTest, AmtorStandbyHoldsTextAndKillDropsIt) {
   d.RunFor(3 * kSecond);
   EXPECT_EQ(d.Text(), "");
   EXPECT_EQ(d.unit.transmitter().Used(), 5u);
-  d.Send("\x1b" "B");
+  d.Send(
+      "\x1b"
+      "B");
   d.RunFor(500 * kMs);
   EXPECT_EQ(d.Text(), "HEL");
   d.Send("\x1bW");  // kill the transmitter: no more goes out
@@ -165,7 +169,9 @@ TEST(UnitTest, SettingsFollowEveryCommand) {
       {"\x1bJCABCD\x1b", [](auto& s) { return s.selcal_on_code == "ABCD"; }},
       {"\x1bJDWXYZ\x1b", [](auto& s) { return s.selcal_off_code == "WXYZ"; }},
       {"\x1bJEK1ABC\x1b", [](auto& s) { return s.station_call == "K1ABC"; }},
-      {"\x1b" "FKABC", [](auto& s) { return s.selfec_code == "KABC"; }},
+      {"\x1b"
+       "FKABC",
+       [](auto& s) { return s.selfec_code == "KABC"; }},
       {"\x1bHKABC", [](auto& s) { return s.arq_code == "KABC"; }},
       {"\x1bK6", [](auto& s) { return s.anti_noise; }},
       {"\x1bK6\x1bK5", [](auto& s) { return !s.anti_noise; }},
@@ -173,9 +179,13 @@ TEST(UnitTest, SettingsFollowEveryCommand) {
       {"\x1bK1", [](auto& s) { return s.k1; }},
       {"\x1bX", [](auto& s) { return s.lower_case; }},
       {"\x1bV", [](auto& s) { return s.amtor_delay; }},
-      {"\x1b" "4", [](auto& s) { return s.wru; }},
+      {"\x1b"
+       "4",
+       [](auto& s) { return s.wru; }},
       {"\x1bL0", [](auto& s) { return s.line_digit == '0'; }},
-      {"\x1b" "C", [](auto& s) { return s.selcal_on; }},
+      {"\x1b"
+       "C",
+       [](auto& s) { return s.selcal_on; }},
       {"\x1b/", [](auto& s) { return s.diddle; }},
       {"\x1bZZ", [](auto& s) { return s.mode == UnitMode::kBaudot; }},  // unknown
   };
@@ -203,8 +213,8 @@ TEST(UnitTest, StatusAnswerShowsTheSettings) {
   d.Send("\x1b?");
   d.RunFor(2 * kSecond);
   const std::string text = d.Text();
-  for (const char* part : {"MODE ASCII", "110 BD AUTO", "SHIFT 850 HIGH", "CALL K1ABC",
-                           "ARQ KABC", "SELCAL OFF"}) {
+  for (const char* part :
+       {"MODE ASCII", "110 BD AUTO", "SHIFT 850 HIGH", "CALL K1ABC", "ARQ KABC", "SELCAL OFF"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
   }
   EXPECT_EQ(text.rfind("\r\n", 0), 0u);
@@ -220,10 +230,21 @@ TEST(UnitTest, StatusAnswerShowsTheSettings) {
 // every setting, transmits nothing and answers the closing ESC "?".
 TEST(UnitTest, SurvivesTheInitialisationAndAnswersItsStatusRequest) {
   UnitDriver d;
-  const std::vector<std::string> steps = {
-      "\x18", "\x1bO1", "\x1bO2", "\x1bK1", "\x1bM4", "\x1bT1", "\x1bJEK1ABC\x1b",
-      "\x1bL0", "\x1bJCABCD\x1b", "\x1bJDWXYZ\x1b", "\x1b" "FKABC", "\x1bHKABC",
-      "\x1bK3", "\x1bK6"};
+  const std::vector<std::string> steps = {"\x18",
+                                          "\x1bO1",
+                                          "\x1bO2",
+                                          "\x1bK1",
+                                          "\x1bM4",
+                                          "\x1bT1",
+                                          "\x1bJEK1ABC\x1b",
+                                          "\x1bL0",
+                                          "\x1bJCABCD\x1b",
+                                          "\x1bJDWXYZ\x1b",
+                                          "\x1b"
+                                          "FKABC",
+                                          "\x1bHKABC",
+                                          "\x1bK3",
+                                          "\x1bK6"};
   for (const std::string& step : steps) {
     d.Send(step);
     d.RunFor(125 * kMs);
@@ -241,8 +262,7 @@ TEST(UnitTest, SurvivesTheInitialisationAndAnswersItsStatusRequest) {
   EXPECT_TRUE(s.rx_inverted && s.tx_inverted && s.us_on_space && s.anti_noise);
   EXPECT_FALSE(s.k1);  // switched twice
   EXPECT_EQ(s.station_call, "K1ABC");
-  EXPECT_EQ(s.selcal_on_code + s.selcal_off_code + s.selfec_code + s.arq_code,
-            "ABCDWXYZKABCKABC");
+  EXPECT_EQ(s.selcal_on_code + s.selcal_off_code + s.selfec_code + s.arq_code, "ABCDWXYZKABCKABC");
   EXPECT_EQ(d.unit.amtor_state(), AmtorState::kStandby);
   EXPECT_FALSE(d.unit.transmitter().Keyed());
   const std::string text = d.Text();
@@ -250,7 +270,9 @@ TEST(UnitTest, SurvivesTheInitialisationAndAnswersItsStatusRequest) {
   EXPECT_NE(text.find("ANTI-NOISE ON USOS ON"), std::string::npos) << text;
   // A SEL-FEC call shows in the status with its code.
   const std::size_t mark = d.got.size();
-  d.Send("\x1b" "CWRTY");
+  d.Send(
+      "\x1b"
+      "CWRTY");
   d.RunFor(500 * kMs);
   d.Send("\x1b?");
   d.RunFor(6 * kSecond);
@@ -302,7 +324,10 @@ TEST(UnitTest, ArqCallToAKnownCodeLinksWithChangeOvers) {
   UnitDriver d({5, false});
   SetUpAmtor(d);
   const std::string code = DeriveArqCode("G4FKX");
-  d.Send("\x1b" "A" + code);
+  d.Send(
+      "\x1b"
+      "A" +
+      code);
   EXPECT_EQ(d.unit.amtor_state(), AmtorState::kCalling);
   d.Send("G4FKX DE K1ABC K1ABC GA+?");  // typed while the call goes out: held
   d.RunFor(Unit::kArqAnswerUs);
@@ -330,7 +355,9 @@ TEST(UnitTest, ArqCallToAKnownCodeLinksWithChangeOvers) {
 TEST(UnitTest, ArqCallToAnUnknownCodeGivesUp) {
   UnitDriver d({5, false});
   SetUpAmtor(d);
-  d.Send("\x1b" "AZZZZ");
+  d.Send(
+      "\x1b"
+      "AZZZZ");
   d.Send("HELLO GA+?");
   d.RunFor(Unit::kArqCallTimeoutUs);
   EXPECT_EQ(d.unit.amtor_state(), AmtorState::kStandby);
@@ -341,7 +368,10 @@ TEST(UnitTest, ArqCallToAnUnknownCodeGivesUp) {
 TEST(UnitTest, BreakInTakesTheLinkFromTheOtherSide) {
   UnitDriver d({5, false});
   SetUpAmtor(d);
-  d.Send("\x1b" "A" + DeriveArqCode("OH6RT"));
+  d.Send(
+      "\x1b"
+      "A" +
+      DeriveArqCode("OH6RT"));
   d.Send("OH6RT DE K1ABC GA+?");
   ASSERT_TRUE(d.RunUntil("+?", 20 * kSecond));
   const std::size_t mark = d.got.size();
@@ -370,8 +400,8 @@ TEST(UnitTest, CqFromThePcIsAnsweredWithTheCallerAfterDe) {
     UnitDriver d({seed, false});
     d.Send("\x1bJEK1ABC\x1b");
     d.RunFor(125 * kMs);
-    const std::string reply = SendOverAndListen(
-        d, "     \r\r\nCQ CQ CQ DE K1ABC K1ABC K1ABC \r\n  K K K\r\n\t");
+    const std::string reply =
+        SendOverAndListen(d, "     \r\r\nCQ CQ CQ DE K1ABC K1ABC K1ABC \r\n  K K K\r\n\t");
     const std::size_t de = reply.find("K1ABC DE ");
     ASSERT_NE(de, std::string::npos) << reply;
     const std::string rest = reply.substr(de + 9);
@@ -394,7 +424,9 @@ TEST(UnitTest, AStationAnswersACallToItsCallSign) {
 TEST(UnitTest, AmtorCqIsAnsweredByAnArqCallToTheOwnCode) {
   UnitDriver d({4, false});
   SetUpAmtor(d);
-  d.Send("\x1b" "B");
+  d.Send(
+      "\x1b"
+      "B");
   d.RunFor(2 * kSecond);
   d.Send("\rCQ CQ CQ DE K1ABC K1ABC (KABC) \rSELCAL: KABC  K K K\r\t");
   ASSERT_TRUE(d.RunUntil("SELCAL: KABC", 30 * kSecond));
@@ -410,7 +442,9 @@ TEST(UnitTest, AmtorCallToAnotherCodeIsNotAnswered) {
   UnitDriver d({4, false});
   SetUpAmtor(d);
   d.Send("\x1bHWXYZ");  // the unit listens for WXYZ; the CQ gives KABC
-  d.Send("\x1b" "B");
+  d.Send(
+      "\x1b"
+      "B");
   d.Send("\rCQ CQ CQ DE K1ABC K1ABC (KABC) \t");
   ASSERT_TRUE(d.RunUntil("(KABC)", 30 * kSecond));
   d.RunFor(30 * kSecond);
@@ -464,7 +498,9 @@ TEST(UnitTest, AQuietBandSendsNothingUnasked) {
   EXPECT_EQ(d.Text(), "");
   const std::string reply = SendOverAndListen(d, "CQ CQ CQ DE K1ABC K1ABC K\r\n\t");
   EXPECT_EQ(reply, "");
-  d.Send("\x1bM4\x1b" "AWRTY");
+  d.Send(
+      "\x1bM4\x1b"
+      "AWRTY");
   d.RunFor(Unit::kArqCallTimeoutUs);
   EXPECT_EQ(d.unit.amtor_state(), AmtorState::kStandby);
 }

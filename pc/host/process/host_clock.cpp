@@ -21,7 +21,9 @@ constexpr size_t kMaxPollFds = 16;
 
 HostClock::HostClock() : boot_us_(MonotonicUs()) {}
 
-uint64_t HostClock::NowUs() { return MonotonicUs() - boot_us_; }
+uint64_t HostClock::NowUs() {
+  return MonotonicUs() - boot_us_;
+}
 
 int64_t HostClock::LocalWallUs() {
   struct timespec ts {};

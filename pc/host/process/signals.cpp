@@ -11,9 +11,9 @@
 namespace pc::host {
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP,    SIGINT,  SIGQUIT,   SIGUSR1,
-                                      SIGUSR2, SIGALRM,   SIGXCPU, SIGXFSZ,   SIGPROF,
-                                      SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kTerminationSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,  SIGUSR1,
+                                       SIGUSR2,   SIGALRM, SIGXCPU, SIGXFSZ,  SIGPROF,
+                                       SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 // A fatal signal's clean-up that hangs (a lock held by the code that faulted) is cut
 // short after this many seconds; the terminal has been given back by then.
@@ -81,7 +81,9 @@ void OnTermination(int signo) {
   WakeUp();
 }
 
-void OnFatal(int signo) { EndAtOnce(signo); }
+void OnFatal(int signo) {
+  EndAtOnce(signo);
+}
 
 void OnResize(int) {
   g_resized = 1;
@@ -110,7 +112,9 @@ void StopHere() {
 
 }  // namespace
 
-int SignalSource::PollFd() const { return g_pipe[0]; }
+int SignalSource::PollFd() const {
+  return g_pipe[0];
+}
 
 void SignalSource::Pump(uint64_t now_us) {
   (void)now_us;
@@ -145,7 +149,7 @@ void InstallSignalHandlers(const SignalHooks& hooks) {
     g_pipe[0] = g_pipe[1] = -1;
   }
   // The fatal handlers run on their own stack, so a stack overflow is handled too.
-  stack_t ss {};
+  stack_t ss{};
   ss.ss_sp = g_alt_stack;
   ss.ss_size = sizeof g_alt_stack;
   ::sigaltstack(&ss, nullptr);
@@ -176,7 +180,9 @@ void HaltForSignal(int signo) {
   pc::rt::HaltBySignal(signo);
 }
 
-bool HaltUnderWay() { return g_halt_under_way != 0; }
+bool HaltUnderWay() {
+  return g_halt_under_way != 0;
+}
 
 bool TakeResize() {
   if (g_resized == 0) return false;
@@ -184,6 +190,8 @@ bool TakeResize() {
   return true;
 }
 
-bool InEmergency() { return g_emergency != 0; }
+bool InEmergency() {
+  return g_emergency != 0;
+}
 
 }  // namespace pc::host

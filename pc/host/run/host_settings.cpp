@@ -185,8 +185,7 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
       continue;
     }
     if (!S_ISDIR(st.st_mode)) {
-      refuse(std::string("drive ") + static_cast<char>('A' + i) + ": " + dir,
-             "not a directory");
+      refuse(std::string("drive ") + static_cast<char>('A' + i) + ": " + dir, "not a directory");
       continue;
     }
     config.drives[i] = dir;

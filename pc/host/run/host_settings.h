@@ -71,7 +71,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts);
 // The host ends of the virtual PC's ports, owned for the program's run.
 struct HostDevices {
   std::array<std::unique_ptr<SerialLine>, 4> lines;
-  std::array<SerialTty*, 4> ttys{};  // the lines that are host ttys
+  std::array<SerialTty*, 4> ttys{};   // the lines that are host ttys
   std::array<bool, 4> com_refused{};  // a device was named and could not be opened
   std::array<std::unique_ptr<HostPrinterSink>, 2> printers;
 };

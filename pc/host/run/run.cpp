@@ -12,9 +12,9 @@
 
 #include "pc/boot/pc.h"
 #include "pc/host/process/host_clock.h"
-#include "pc/host/terminal/standard_streams.h"
-#include "pc/host/run/host_settings.h"
 #include "pc/host/process/signals.h"
+#include "pc/host/run/host_settings.h"
+#include "pc/host/terminal/standard_streams.h"
 #include "pc/host/terminal/user_terminal.h"
 #include "pc/rt/exit.h"
 #include "pc/rt/host_notice.h"
@@ -98,11 +98,10 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   std::setlocale(LC_ALL, "");
   const std::string program = ProgramName();
   const std::vector<std::string> args(traits.argv != nullptr ? traits.argv + 1 : nullptr,
-                                      traits.argv != nullptr ? traits.argv + traits.argc
-                                                             : nullptr);
-  if (const auto code = AnswerCommandLine(program, args, traits.command_line,
-                                          ::isatty(STDIN_FILENO) != 0,
-                                          ::isatty(STDOUT_FILENO) != 0, stdout, stderr)) {
+                                      traits.argv != nullptr ? traits.argv + traits.argc : nullptr);
+  if (const auto code =
+          AnswerCommandLine(program, args, traits.command_line, ::isatty(STDIN_FILENO) != 0,
+                            ::isatty(STDOUT_FILENO) != 0, stdout, stderr)) {
     return *code;
   }
   // The handlers first: from the moment the terminal is raw, every end gives it back.
@@ -118,9 +117,10 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   if (traits.full_screen && term.CannotDraw()) {
     // Said before anything of the terminal is taken: waiting blindly helps no one.
     const char* name = std::getenv("TERM");
-    std::fprintf(stderr, "%s: the terminal (TERM=%s) cannot place the cursor; run it in a "
-                 "full-screen terminal or set TERM to its type\n", program.c_str(),
-                 name != nullptr ? name : "");
+    std::fprintf(stderr,
+                 "%s: the terminal (TERM=%s) cannot place the cursor; run it in a "
+                 "full-screen terminal or set TERM to its type\n",
+                 program.c_str(), name != nullptr ? name : "");
     term.Close();
     RemoveSignalHandlers();
     return kCannotDrawExitCode;

@@ -24,11 +24,10 @@ struct SpeedCode {
   speed_t code;
 };
 constexpr SpeedCode kSpeeds[] = {
-    {50, B50},         {75, B75},         {110, B110},       {134, B134},
-    {150, B150},       {200, B200},       {300, B300},       {600, B600},
-    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
-    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
-    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 // The fastest speed the host knows that is not faster than baud (the UART's divisors
@@ -41,9 +40,13 @@ speed_t SpeedCodeFor(uint32_t baud) {
   return code;
 }
 
-bool IsNoModemLinesError(int e) { return e == ENOTTY || e == EINVAL; }
+bool IsNoModemLinesError(int e) {
+  return e == ENOTTY || e == EINVAL;
+}
 
-bool IsGoneError(int e) { return e == EIO || e == ENXIO || e == EBADF || e == ENODEV; }
+bool IsGoneError(int e) {
+  return e == EIO || e == ENXIO || e == EBADF || e == ENODEV;
+}
 
 // What a fatal signal's handler needs to give an open port back, in fixed storage.
 struct EmergencyPort {
@@ -84,18 +87,31 @@ void EmergencyRestorePorts() {
 
 std::string OpenFailureReason(int error_number) {
   switch (error_number) {
-    case ENOENT: case ENODEV: case ENXIO: return "does not exist";
-    case EACCES: case EPERM: case EROFS: return "permission denied";
-    case EBUSY: case EWOULDBLOCK: return "locked by another program";
-    case ENOTTY: case EISDIR: return "not a tty";
-    default: break;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return "does not exist";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "permission denied";
+    case EBUSY:
+    case EWOULDBLOCK:
+      return "locked by another program";
+    case ENOTTY:
+    case EISDIR:
+      return "not a tty";
+    default:
+      break;
   }
   std::string text = std::strerror(error_number);
   if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
   return text;
 }
 
-SerialTty::~SerialTty() { Close(); }
+SerialTty::~SerialTty() {
+  Close();
+}
 
 bool SerialTty::Open(const std::string& path, std::string& why) {
   Close();
@@ -136,8 +152,8 @@ bool SerialTty::OpenDevice(std::string& why) {
   ::cfmakeraw(&t);
   // Line errors come marked in the data (PARMRK); nothing is stripped or translated;
   // the modem lines do not gate reading; flow control is the program's (CTS polling).
-  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR |
-                                      ICRNL | IXON | IXOFF | IXANY | INPCK);
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | IGNPAR | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY | INPCK);
   t.c_iflag |= PARMRK;
   t.c_cflag |= CLOCAL | CREAD;
   t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
@@ -205,17 +221,34 @@ void SerialTty::Configure(const LineSettings& settings) {
   }
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
   switch (settings.data_bits) {
-    case 5: t.c_cflag |= CS5; break;
-    case 6: t.c_cflag |= CS6; break;
-    case 7: t.c_cflag |= CS7; break;
-    default: t.c_cflag |= CS8; break;
+    case 5:
+      t.c_cflag |= CS5;
+      break;
+    case 6:
+      t.c_cflag |= CS6;
+      break;
+    case 7:
+      t.c_cflag |= CS7;
+      break;
+    default:
+      t.c_cflag |= CS8;
+      break;
   }
   switch (settings.parity) {
-    case Parity::kNone: break;
-    case Parity::kOdd: t.c_cflag |= PARENB | PARODD; break;
-    case Parity::kEven: t.c_cflag |= PARENB; break;
-    case Parity::kMark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
-    case Parity::kSpace: t.c_cflag |= PARENB | CMSPAR; break;
+    case Parity::kNone:
+      break;
+    case Parity::kOdd:
+      t.c_cflag |= PARENB | PARODD;
+      break;
+    case Parity::kEven:
+      t.c_cflag |= PARENB;
+      break;
+    case Parity::kMark:
+      t.c_cflag |= PARENB | CMSPAR | PARODD;
+      break;
+    case Parity::kSpace:
+      t.c_cflag |= PARENB | CMSPAR;
+      break;
   }
   if (settings.parity == Parity::kNone) {
     t.c_iflag &= ~static_cast<tcflag_t>(INPCK);
@@ -286,9 +319,13 @@ void SerialTty::FlushTx() {
   }
 }
 
-uint64_t SerialTty::NextEventUs() const { return rx_.empty() ? kNever : 0; }
+uint64_t SerialTty::NextEventUs() const {
+  return rx_.empty() ? kNever : 0;
+}
 
-int SerialTty::PollFd() const { return rx_.size() < kRxQueueLimit ? fd_ : -1; }
+int SerialTty::PollFd() const {
+  return rx_.size() < kRxQueueLimit ? fd_ : -1;
+}
 
 uint64_t SerialTty::WakeLimitUs() const {
   if (gone_) {
@@ -319,7 +356,9 @@ void SerialTty::Pump(uint64_t now_us) {
 
 void SerialTty::ReadAvailable(int waited) {
   while (fd_ >= 0 && rx_.size() < kRxQueueLimit) {
-    struct pollfd p {fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     if (waited != kAskHost) {
       p.revents = static_cast<short>(waited);
       waited = kAskHost;

@@ -7,7 +7,7 @@ namespace {
 constexpr int kAnsiOfPc[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
 // The PC's palette (00h/55h/AAh/FFh levels, brown as AA5500h) in the 256-colour cube and
 // grey ramp, nearest entries.
-constexpr int kXterm256OfPc[16] = {16, 19, 34, 37, 124, 127, 130, 248,
+constexpr int kXterm256OfPc[16] = {16,  19, 34, 37, 124, 127, 130, 248,
                                    240, 63, 83, 87, 203, 207, 227, 231};
 constexpr uint32_t kPcRgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                                  0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
@@ -62,7 +62,9 @@ ColourMode ColourModeFor(int colours, bool direct) {
   return ColourMode::kNone;
 }
 
-uint32_t PcColourRgb(int pc_colour) { return kPcRgb[pc_colour & 0x0F]; }
+uint32_t PcColourRgb(int pc_colour) {
+  return kPcRgb[pc_colour & 0x0F];
+}
 
 CellStyle StyleOf(uint8_t attribute, ColourMode mode, bool monochrome) {
   if (monochrome) return MdaStyle(attribute);

@@ -62,8 +62,7 @@ int SgrIndex(const CellStyle& s, bool acs) {
 
 }  // namespace
 
-void TermWriter::Begin(const TermCaps& caps, const WriterOptions& options, int rows,
-                       int columns) {
+void TermWriter::Begin(const TermCaps& caps, const WriterOptions& options, int rows, int columns) {
   caps_ = caps;
   options_ = options;
   colours_ = caps.setaf.empty() || caps.setab.empty() ? 0 : caps.colours;
@@ -326,8 +325,8 @@ TermWriter::StyleChange TermWriter::Reset(const CellStyle& to) const {
 
 std::optional<TermWriter::StyleChange> TermWriter::Incremental(const CellStyle& from,
                                                                const CellStyle& to) const {
-  if ((from.bold && !to.bold) || (from.blink && !to.blink) ||
-      (from.underline && !to.underline) || (from.reverse && !to.reverse)) {
+  if ((from.bold && !to.bold) || (from.blink && !to.blink) || (from.underline && !to.underline) ||
+      (from.reverse && !to.reverse)) {
     return std::nullopt;
   }
   std::vector<std::string_view> pieces;
@@ -416,8 +415,7 @@ size_t TermWriter::RestoreCost(const CellStyle& style, const CellStyle& look) co
                                .bytes.size();
 }
 
-std::optional<size_t> TermWriter::RestoreAndMoveCost(int row, int column,
-                                                     const CellStyle& style,
+std::optional<size_t> TermWriter::RestoreAndMoveCost(int row, int column, const CellStyle& style,
                                                      const CellStyle& look) const {
   if (!saved_valid_ || saved_.row != row) return std::nullopt;
   const std::optional<std::string> h = AlongRow(saved_.column, column);

@@ -152,7 +152,7 @@ class TermWriter {
   int rows_ = kMaxRows;
   int columns_ = kMaxColumns;
   int colours_ = 0;
-  bool wraps_at_once_ = false;    // am without xenl and no way to turn it off
+  bool wraps_at_once_ = false;  // am without xenl and no way to turn it off
   bool margins_turned_off_ = false;
   bool rc_restores_rendition_ = false;
   bool sgr0_ends_acs_ = false;

@@ -28,7 +28,11 @@ std::string TerminalText(std::string_view bytes, bool utf8) {
   for (char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
     switch (b) {
-      case 0x07: case 0x08: case 0x09: case 0x0A: case 0x0D:
+      case 0x07:
+      case 0x08:
+      case 0x09:
+      case 0x0A:
+      case 0x0D:
         out.push_back(ch);
         break;
       default:

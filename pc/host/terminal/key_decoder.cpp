@@ -14,7 +14,9 @@ constexpr int kPasteStart = 200;
 constexpr int kPasteEnd = 201;
 
 // ESC ] (OSC), ESC P (DCS), ESC _ (APC), ESC ^ (PM), ESC X (SOS) open a string.
-bool OpensString(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
+bool OpensString(uint8_t b) {
+  return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
+}
 // Their 8-bit forms, which only a terminal that does not speak UTF-8 sends.
 bool OpensString8Bit(uint8_t b) {
   return b == 0x9D || b == 0x90 || b == 0x9F || b == 0x9E || b == 0x98;
@@ -87,23 +89,38 @@ constexpr uint8_t kScanOf[95] = {
     0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,
 };
 
-uint8_t ScanOf(uint8_t ch) { return ch >= 0x20 && ch < 0x7F ? kScanOf[ch - 0x20] : 0; }
+uint8_t ScanOf(uint8_t ch) {
+  return ch >= 0x20 && ch < 0x7F ? kScanOf[ch - 0x20] : 0;
+}
 
-uint16_t Keystroke(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
+uint16_t Keystroke(uint8_t scan, uint8_t ch) {
+  return static_cast<uint16_t>(scan << 8 | ch);
+}
 
 // A byte 00h-7Fh typed on its own.
 uint16_t PlainKeystroke(uint8_t b) {
   switch (b) {
-    case 0x00: return 0x0300;  // Ctrl-2: the extended key with scan code 3
-    case 0x08: case 0x7F: return 0x0E08;
-    case 0x09: return 0x0F09;
-    case 0x0D: return 0x1C0D;
-    case 0x1B: return kEscKey;
-    case 0x1C: return 0x2B1C;
-    case 0x1D: return 0x1B1D;
-    case 0x1E: return 0x071E;
-    case 0x1F: return 0x0C1F;
-    default: break;
+    case 0x00:
+      return 0x0300;  // Ctrl-2: the extended key with scan code 3
+    case 0x08:
+    case 0x7F:
+      return 0x0E08;
+    case 0x09:
+      return 0x0F09;
+    case 0x0D:
+      return 0x1C0D;
+    case 0x1B:
+      return kEscKey;
+    case 0x1C:
+      return 0x2B1C;
+    case 0x1D:
+      return 0x1B1D;
+    case 0x1E:
+      return 0x071E;
+    case 0x1F:
+      return 0x0C1F;
+    default:
+      break;
   }
   if (b < 0x20) return Keystroke(ScanOf(static_cast<uint8_t>('a' + b - 1)), b);  // Ctrl-letter
   return Keystroke(ScanOf(b), b);
@@ -112,11 +129,17 @@ uint16_t PlainKeystroke(uint8_t b) {
 // ESC followed at once by the byte: Alt with that key, or 0 when the PC has no such key.
 uint16_t AltKeystroke(uint8_t b) {
   switch (b) {
-    case 0x08: case 0x7F: return 0x0E00;
-    case 0x09: return 0xA500;
-    case 0x0D: return 0x1C00;
-    case ' ': return 0x3920;
-    default: break;
+    case 0x08:
+    case 0x7F:
+      return 0x0E00;
+    case 0x09:
+      return 0xA500;
+    case 0x0D:
+      return 0x1C00;
+    case ' ':
+      return 0x3920;
+    default:
+      break;
   }
   if (b >= 0x01 && b <= 0x1A) return Keystroke(ScanOf(static_cast<uint8_t>('a' + b - 1)), 0);
   const uint8_t scan = ScanOf(b);
@@ -126,7 +149,9 @@ uint16_t AltKeystroke(uint8_t b) {
   return Keystroke(scan, 0);
 }
 
-bool IsLetter(uint32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(uint32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // A character with modifiers, as the modifyOtherKeys and CSI u forms report it.
 uint16_t CharKeystroke(int code, int mods) {
@@ -135,11 +160,17 @@ uint16_t CharKeystroke(int code, int mods) {
   const bool alt = (mods & kModAlt) != 0, ctrl = (mods & kModCtrl) != 0,
              shift = (mods & kModShift) != 0;
   switch (c) {
-    case 0x09: return alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09;
-    case 0x0D: return alt ? 0x1C00 : ctrl ? 0x1C0A : 0x1C0D;
-    case 0x08: case 0x7F: return alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08;
-    case 0x1B: return alt ? 0x0100 : kEscKey;
-    default: break;
+    case 0x09:
+      return alt ? 0xA500 : ctrl ? 0x9400 : shift ? 0x0F00 : 0x0F09;
+    case 0x0D:
+      return alt ? 0x1C00 : ctrl ? 0x1C0A : 0x1C0D;
+    case 0x08:
+    case 0x7F:
+      return alt ? 0x0E00 : ctrl ? 0x0E7F : 0x0E08;
+    case 0x1B:
+      return alt ? 0x0100 : kEscKey;
+    default:
+      break;
   }
   if (c < 0x80) {
     const auto b = static_cast<uint8_t>(c);
@@ -174,17 +205,38 @@ int XtermModifiers(int param) {
 // The key of a CSI n~ code; shifted codes add Shift to mods.
 int VtSpecial(int n, TerminalFlavour flavour, int& mods) {
   switch (n) {
-    case 1: case 7: return kHome;
-    case 2: return kIns;
-    case 3: return kDel;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return kF1 + n - 11;
-    case 17: case 18: case 19: case 20: case 21: return 6 + n - 17;
-    case 23: return kF11;
-    case 24: return kF12;
-    default: break;
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kIns;
+    case 3:
+      return kDel;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return kF1 + n - 11;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return 6 + n - 17;
+    case 23:
+      return kF11;
+    case 24:
+      return kF12;
+    default:
+      break;
   }
   // F13 and up: Shift with F1-F8 (vt220, linux) or F3-F10 (rxvt, whose Shift-F1 and
   // Shift-F2 collide with F11 and F12 and are taken as those).
@@ -200,23 +252,38 @@ int VtSpecial(int n, TerminalFlavour flavour, int& mods) {
 
 int CursorSpecial(uint8_t final_byte) {
   switch (final_byte) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return kF1 + (final_byte - 'P');
-    default: return kNone;
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return kF1 + (final_byte - 'P');
+    default:
+      return kNone;
   }
 }
 
 uint16_t MouseButtonBit(int button) {
   switch (button) {
-    case 0: return 0x01;  // left
-    case 1: return 0x04;  // middle
-    case 2: return 0x02;  // right
-    default: return 0;
+    case 0:
+      return 0x01;  // left
+    case 1:
+      return 0x04;  // middle
+    case 2:
+      return 0x02;  // right
+    default:
+      return 0;
   }
 }
 
@@ -253,7 +320,9 @@ uint64_t KeyDecoder::DeadlineUs() const {
   return kNoDeadline;
 }
 
-bool KeyDecoder::Pending() const { return state_ != State::kGround || prefix_escs_ > 0; }
+bool KeyDecoder::Pending() const {
+  return state_ != State::kGround || prefix_escs_ > 0;
+}
 
 void KeyDecoder::StartSequence(State state) {
   state_ = state;
@@ -514,7 +583,10 @@ void KeyDecoder::CsiFinal(uint8_t f, std::vector<InputEvent>& out) {
   }
   if (private_marker_ != 0) return;
   switch (f) {
-    case '~': case '^': case '$': case '@': {
+    case '~':
+    case '^':
+    case '$':
+    case '@': {
       const int n = Param(0, -1);
       if (n < 0) return;
       int mods = 0;
@@ -538,19 +610,29 @@ void KeyDecoder::CsiFinal(uint8_t f, std::vector<InputEvent>& out) {
       if (special != kNone) EmitSpecial(special, mods, out);
       return;
     }
-    case 'A': case 'B': case 'C': case 'D': case 'H': case 'F':
-    case 'P': case 'Q': case 'R': case 'S':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+    case 'H':
+    case 'F':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
       EmitSpecial(CursorSpecial(f), XtermModifiers(Param(1, 1)), out);
       return;
     case 'Z':
       EmitPlain(0x0F00, out);  // Shift-Tab
       return;
-    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift with an arrow
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd':  // rxvt: Shift with an arrow
       EmitSpecial(CursorSpecial(static_cast<uint8_t>(f - 'a' + 'A')), kModShift, out);
       return;
     case 'u':  // CSI c;m u
-      if (const uint16_t key = CharKeystroke(Param(0, -1), XtermModifiers(Param(1, 1)));
-          key != 0) {
+      if (const uint16_t key = CharKeystroke(Param(0, -1), XtermModifiers(Param(1, 1))); key != 0) {
         EmitPlain(key, out);
       }
       return;
@@ -630,8 +712,8 @@ void KeyDecoder::Timeout(std::vector<InputEvent>& out) {
 bool KeyDecoder::EmitMeta(uint32_t c, std::vector<InputEvent>& out) {
   if (!options_.meta_sets_eighth_bit || c < 0x80 || c > 0xFF) return false;
   const auto low = static_cast<uint8_t>(c & 0x7F);
-  const bool alt_key = IsLetter(low) || (low >= '0' && low <= '9') || low == '-' ||
-                       low == '=' || low == '\r' || low == '\t' || low == 0x7F;
+  const bool alt_key = IsLetter(low) || (low >= '0' && low <= '9') || low == '-' || low == '=' ||
+                       low == '\r' || low == '\t' || low == 0x7F;
   if (!alt_key) return false;
   const uint16_t key = AltKeystroke(low);
   if (key == 0) return false;

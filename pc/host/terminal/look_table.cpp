@@ -22,7 +22,9 @@ void LookTable::Build(ColourMode mode, const Shows& shows) {
   }
 }
 
-Look LookTable::BlankIn(const CellStyle& look) { return Make(' ', Intern(BlankLook(look))); }
+Look LookTable::BlankIn(const CellStyle& look) {
+  return Make(' ', Intern(BlankLook(look)));
+}
 
 uint16_t LookTable::Intern(const CellStyle& style) {
   for (size_t i = 0; i < styles_.size(); ++i) {

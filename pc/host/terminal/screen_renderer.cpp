@@ -76,8 +76,8 @@ void ScreenRenderer::ShowTooSmallNotice() {
   writer_.MoveTo(0, 0);
   writer_.Text(line);
   if (writer_.rows() > 1) {
-    std::snprintf(line, sizeof line, "this one is %d x %d. Please enlarge it.",
-                  writer_.columns(), writer_.rows());
+    std::snprintf(line, sizeof line, "this one is %d x %d. Please enlarge it.", writer_.columns(),
+                  writer_.rows());
     writer_.MoveTo(1, 0);
     writer_.Text(line);
   }
@@ -126,8 +126,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
   frame_valid_ = true;
 
   Cursor cursor;
-  cursor.visibility =
-      CursorVisibility(frame.cursor_shape, frame.cursor_visible, frame.monochrome);
+  cursor.visibility = CursorVisibility(frame.cursor_shape, frame.cursor_visible, frame.monochrome);
   cursor.row = std::clamp(frame.cursor_row, 0, kScreenRows - 1);
   cursor.column = std::clamp(frame.cursor_column, 0, kScreenColumns - 1);
   cursor_ = cursor;
@@ -256,7 +255,9 @@ void ScreenRenderer::TryScroll() {
       }
     }
   }
-  const auto d = [&diff](int r, int t) { return diff[static_cast<size_t>(r)][static_cast<size_t>(t)]; };
+  const auto d = [&diff](int r, int t) {
+    return diff[static_cast<size_t>(r)][static_cast<size_t>(t)];
+  };
 
   struct Plan {
     int top = 0, bottom = 0, lines = 0;
@@ -292,8 +293,8 @@ void ScreenRenderer::TryScroll() {
       }
       if (down_ok && edge + k < kScreenRows) {
         int moved = 0;
-        for (int bottom = edge + k; bottom < kScreenRows && d(bottom, bottom - k) <= kMovedRowTolerance;
-             ++bottom) {
+        for (int bottom = edge + k;
+             bottom < kScreenRows && d(bottom, bottom - k) <= kMovedRowTolerance; ++bottom) {
           moved += d(bottom, bottom - k);
           consider(edge, bottom, k, true, edge, edge + k - 1, moved);
         }
@@ -398,8 +399,7 @@ void ScreenRenderer::FillGap(int row, int from, int to) {
 
 void ScreenRenderer::DrawRows() {
   // The cursor's row first, from the cursor on: a stream of text goes on where it was.
-  const int cursor_row =
-      writer_.known() && writer_.row() < kScreenRows ? writer_.row() : -1;
+  const int cursor_row = writer_.known() && writer_.row() < kScreenRows ? writer_.row() : -1;
   std::array<int, kScreenRows + 1> order{};
   int n = 0;
   if (cursor_row >= 0) order[static_cast<size_t>(n++)] = cursor_row;

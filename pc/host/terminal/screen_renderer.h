@@ -25,9 +25,9 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/host/terminal/look_table.h"
 #include "pc/host/terminal/attribute_style.h"
 #include "pc/host/terminal/escape_writer.h"
+#include "pc/host/terminal/look_table.h"
 #include "pc/host/terminal/terminfo_strings.h"
 #include "pc/hw/video.h"
 
@@ -105,10 +105,10 @@ class ScreenRenderer {
   std::array<Look, kScreenCells> want_{};
   std::array<Look, kScreenCells> shown_{};
 
-  Cursor cursor_;                 // the program's, in the last frame
+  Cursor cursor_;  // the program's, in the last frame
   bool have_visible_cursor_ = false;
-  Cursor last_visible_;           // the program's cursor when it last showed
-  bool parked_ = false;           // the terminal's cursor is where the program's is
+  Cursor last_visible_;  // the program's cursor when it last showed
+  bool parked_ = false;  // the terminal's cursor is where the program's is
   bool save_before_moving_ = false;
   // The last frame wrote only on the row where the one before it ended (or where a
   // restore took it): where it ended is where a stream of text goes on, worth saving

@@ -75,8 +75,12 @@ void HostConsole::Write(int fd, std::string_view bytes) {
   }
 }
 
-void HostConsole::WriteStdout(std::string_view bytes) { Write(1, bytes); }
-void HostConsole::WriteStderr(std::string_view bytes) { Write(2, bytes); }
+void HostConsole::WriteStdout(std::string_view bytes) {
+  Write(1, bytes);
+}
+void HostConsole::WriteStderr(std::string_view bytes) {
+  Write(2, bytes);
+}
 
 bool HostConsole::ReadStdinLine(std::string& line) {
   line.clear();
@@ -101,7 +105,9 @@ void HostConsole::SuspendForChild() {
   FlushPending();
 }
 
-void HostConsole::ResumeAfterChild() { terminal_.Resume(); }
+void HostConsole::ResumeAfterChild() {
+  terminal_.Resume();
+}
 
 void HostConsole::FlushPending() {
   Pending& p = g_pending;

@@ -31,7 +31,9 @@ std::string Str(const char* name) {
   return WithoutPadding(s);
 }
 
-bool Flag(const char* name) { return tigetflag(name) > 0; }
+bool Flag(const char* name) {
+  return tigetflag(name) > 0;
+}
 
 int Num(const char* name) {
   const int n = tigetnum(name);

@@ -87,8 +87,8 @@ void Terminal::SetRawInput() {
   if (!saved_valid_) return;
   struct termios t = saved_;
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
-                                      PARMRK);
+  t.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   // The renderer scrolls with a bare line feed.
@@ -259,9 +259,13 @@ void Terminal::Close() {
   opened_ = false;
 }
 
-int Terminal::OutputFd() const { return out_fd_; }
+int Terminal::OutputFd() const {
+  return out_fd_;
+}
 
-int Terminal::EmergencyOutputFd() { return g_emergency.out_fd; }
+int Terminal::EmergencyOutputFd() {
+  return g_emergency.out_fd;
+}
 
 void Terminal::EmergencyRestore() {
   if (g_emergency.saved_valid) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_emergency.saved);
@@ -288,7 +292,8 @@ std::string Terminal::ScreenText() const {
       --end;
     }
     for (int c = 0; c < end; ++c) {
-      AppendGlyph(line, static_cast<uint8_t>(frame_.cells[static_cast<size_t>(r * kScreenColumns + c)]),
+      AppendGlyph(line,
+                  static_cast<uint8_t>(frame_.cells[static_cast<size_t>(r * kScreenColumns + c)]),
                   utf8_);
     }
     if (end > 0 || r <= frame_.cursor_row) last_row = r;
@@ -357,7 +362,9 @@ uint64_t Terminal::WakeLimitUs() const {
 void Terminal::ReadInput(uint64_t now_us, int waited) {
   std::vector<InputEvent> events;
   if (!input_closed_) {
-    struct pollfd p {STDIN_FILENO, POLLIN, 0};
+    struct pollfd p {
+      STDIN_FILENO, POLLIN, 0
+    };
     if (waited != kAskHost) {
       p.revents = static_cast<short>(waited);
     } else if (::poll(&p, 1, 0) <= 0) {

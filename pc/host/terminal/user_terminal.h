@@ -6,8 +6,8 @@
 // drawn by the renderer from the terminal's description): from then on the video memory
 // is drawn at every idle wait and at most every 15 ms while the program is busy, each
 // frame in one write, and the mouse is reported (xterm SGR mode). While the screen is up
-// a line feed is only a line feed (no ONLCR), which lets the renderer scroll with it. Typed bytes are decoded
-// into PC keystrokes for the BIOS keyboard buffer (held back while it is full, so a
+// a line feed is only a line feed (no ONLCR), which lets the renderer scroll with it. Typed bytes
+// are decoded into PC keystrokes for the BIOS keyboard buffer (held back while it is full, so a
 // paste is not lost); mouse reports move the mouse by 8 mickeys per column and 16 per
 // row, as the mouse driver counts a text cell. Suspend and Resume hand the terminal to
 // a child program and take it back; Close gives it back exactly as it was found.

@@ -66,7 +66,7 @@ TEST(SettingsTest, NewStationTakesTheHostsUtcOffset) {
     bool with_file;
     int16_t offset;
   } cases[] = {
-      {"UTC-1", false, -1}, {"UTC5", false, 5},  {"CET-1CEST", false, -1},
+      {"UTC-1", false, -1}, {"UTC5", false, 5},   {"CET-1CEST", false, -1},
       {"UTC0", false, 0},   {"UTC-13", false, 0}, {"Europe/Berlin", false, 0},
       {"UTC-2", true, 3},
   };

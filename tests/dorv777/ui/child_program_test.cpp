@@ -134,8 +134,8 @@ TEST_F(ChildTest, AnEditorThatMayNotRunIsReportedByItsDosErrorNumber) {
   ASSERT_EQ(dorv::editor_state().EditorName.view(), "EDITOR.EXE");
   const std::string before = WithoutClock(pc);
   pc.Alt('e');
-  ASSERT_TRUE(pc.RunUntil([&] { return ErrorShown(pc, "DOS ERROR Number 5"); }, kChildMax_us,
-                          kStep_us))
+  ASSERT_TRUE(
+      pc.RunUntil([&] { return ErrorShown(pc, "DOS ERROR Number 5"); }, kChildMax_us, kStep_us))
       << pc.ScreenText();
   pc.RunMs(3100);
   EXPECT_EQ(WithoutClock(pc), before);

@@ -55,8 +55,8 @@ TEST_F(HelpTest, EachModeHasItsPage) {
     const char* dump;
   };
   const Page pages[] = {
-      {dorv::kAuto, "dumps/help_auto.txt"},     {dorv::kAscii, "dumps/help_ascii.txt"},
-      {dorv::kBaudot, "dumps/help_baudot.txt"}, {dorv::kAmtor, "dumps/help_amtor.txt"},
+      {dorv::kAuto, "dumps/help_auto.txt"},      {dorv::kAscii, "dumps/help_ascii.txt"},
+      {dorv::kBaudot, "dumps/help_baudot.txt"},  {dorv::kAmtor, "dumps/help_amtor.txt"},
       {dorv::kAmtorL, "dumps/help_amtor_l.txt"}, {dorv::kBitInv, "dumps/help_bit_inv.txt"},
       {dorv::kCw, "dumps/help_cw.txt"},
   };

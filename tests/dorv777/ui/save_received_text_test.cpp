@@ -3,9 +3,8 @@
 // file-name field, then the save). What is checked is the file's bytes.
 #include "dorv777/ui/save_received_text.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -184,9 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {kUp, kRight, kRight, kRight, kRight, kRight, kIns, key::kCtrlLeft, kIns},
                   "SECOND\r\n\x1a"},
         // A mark on the empty line: the block starts with that line end.
-        BlockCase{"EmptyLineToLaterCharacter",
-                  {kUp, kUp, kIns, kDown, kIns},
-                  "\r\n\r\nS\r\n\x1a"},
+        BlockCase{"EmptyLineToLaterCharacter", {kUp, kUp, kIns, kDown, kIns}, "\r\n\r\nS\r\n\x1a"},
         // Across lines, to the end of the last one.
         BlockCase{"AcrossLines",
                   {kUp, kUp, kUp, kRight, kRight, kRight, kRight, kRight, kRight, kIns, kDown,
@@ -233,8 +230,7 @@ TEST_F(SaveTest, AnExistingFileIsReplacedOnlyAfterYes) {
 // (A device such as /dev/full is no file to DOS; the scripted drive fills up instead.)
 TEST_F(SaveTest, AFullDiskLeavesTheOldFileAsItWas) {
   pc_.WriteFile(kDefaultFile, "OLD TEXT");
-  const std::string scratch =
-      pc_.drive_c() + "/USERDATA/" + std::string(dorv::kScratchSaveName);
+  const std::string scratch = pc_.drive_c() + "/USERDATA/" + std::string(dorv::kScratchSaveName);
   // Mounted until the next boot, so it outlives the program's end with the fixture.
   static std::optional<harness::ScriptedDrive> full;
   full.emplace(pc_.drive_c());
@@ -366,17 +362,18 @@ TEST_P(SaveDriveFaultTest, IsReportedAndLeavesWhatTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SaveDriveFaultTest,
-    ::testing::Values(
-        DriveFaultCase{"WriteProtected", [](harness::ScriptedDrive& d) { d.WriteProtect(true); },
-                       false, "Disk is write-protected", ""},
-        DriveFaultCase{"WriteProtectedExisting",
-                       [](harness::ScriptedDrive& d) { d.WriteProtect(true); }, true,
-                       "Disk is write-protected", "OLD TEXT"},
-        // A new file: what fitted stays, closed.
-        DriveFaultCase{"FullDisk", [](harness::ScriptedDrive& d) { d.FillAfter(10); }, false,
-                       "Disk full", "THIRTY BYT"},
-        DriveFaultCase{"FullDiskExisting", [](harness::ScriptedDrive& d) { d.FillAfter(10); },
-                       true, "Disk full", "OLD TEXT"}),
+    ::testing::Values(DriveFaultCase{"WriteProtected",
+                                     [](harness::ScriptedDrive& d) { d.WriteProtect(true); }, false,
+                                     "Disk is write-protected", ""},
+                      DriveFaultCase{"WriteProtectedExisting",
+                                     [](harness::ScriptedDrive& d) { d.WriteProtect(true); }, true,
+                                     "Disk is write-protected", "OLD TEXT"},
+                      // A new file: what fitted stays, closed.
+                      DriveFaultCase{"FullDisk", [](harness::ScriptedDrive& d) { d.FillAfter(10); },
+                                     false, "Disk full", "THIRTY BYT"},
+                      DriveFaultCase{"FullDiskExisting",
+                                     [](harness::ScriptedDrive& d) { d.FillAfter(10); }, true,
+                                     "Disk full", "OLD TEXT"}),
     [](const ::testing::TestParamInfo<DriveFaultCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,9 +1,10 @@
+#include "pc/bios/bios.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pc/bios/bios.h"
 #include "pc/hw/uart.h"
 #include "tests/pc/boot/pc_fixture.h"
 

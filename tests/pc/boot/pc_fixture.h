@@ -76,9 +76,7 @@ class PcTest : public ::testing::Test {
     OutReg(base, 1, 0);
     OutReg(base, 3, 0x03);
   }
-  static void UnmaskIrq(int irq) {
-    Out(0x21, static_cast<uint8_t>(In(0x21) & ~(1u << irq)));
-  }
+  static void UnmaskIrq(int irq) { Out(0x21, static_cast<uint8_t>(In(0x21) & ~(1u << irq))); }
 
   VirtualClock clock_;
   ScriptedLine line_;

@@ -40,9 +40,9 @@ TEST_F(DosTest, InvalidDatesAndTimesAreRefused) {
     bool ok;
   };
   const DateCase dates[] = {
-      {2024, 2, 29, true}, {2023, 2, 29, false}, {2000, 2, 29, true}, {1980, 1, 1, true},
+      {2024, 2, 29, true},  {2023, 2, 29, false},  {2000, 2, 29, true}, {1980, 1, 1, true},
       {2099, 12, 31, true}, {1979, 12, 31, false}, {2100, 1, 1, false}, {2024, 0, 1, false},
-      {2024, 13, 1, false}, {2024, 4, 31, false}, {2024, 1, 0, false},
+      {2024, 13, 1, false}, {2024, 4, 31, false},  {2024, 1, 0, false},
   };
   for (const DateCase& c : dates) {
     EXPECT_EQ(SetDate(c.y, c.m, c.d), c.ok) << c.y << "-" << int(c.m) << "-" << int(c.d);

@@ -75,8 +75,8 @@ TEST_F(DriveFaults, DosServicesGiveWhatARealDriveGives) {
        dos::kErrWriteProtected},
       {"write-protected rename", write_protected,
        [] { return dos::Rename("OLD.DAT", "RENAMED.DAT"); }, dos::kErrWriteProtected},
-      {"write-protected directory", write_protected,
-       [] { return dos::MakeDirectory("LOGS"); }, dos::kErrWriteProtected},
+      {"write-protected directory", write_protected, [] { return dos::MakeDirectory("LOGS"); },
+       dos::kErrWriteProtected},
       {"file found, then gone when opened", [](ScriptedDrive& d) { d.Vanish("GONE.TXT"); },
        [] {
          dos::FindData found;

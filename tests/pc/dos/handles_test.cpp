@@ -90,8 +90,8 @@ TEST_F(DosTest, ProgramNamesAreCreatedRunnable) {
   const struct {
     const char* name;
     bool runnable;
-  } cases[] = {{"NEW.EXE", true}, {"tool.com", true}, {"OLD.EXE", true},
-               {"DORV777.DOC", false}, {"EXE", false}, {"NEW.EXEC", false}};
+  } cases[] = {{"NEW.EXE", true},      {"tool.com", true}, {"OLD.EXE", true},
+               {"DORV777.DOC", false}, {"EXE", false},     {"NEW.EXEC", false}};
   for (const auto& c : cases) {
     Handle h = 0;
     ASSERT_EQ(Create(c.name, 0, h), 0) << c.name;

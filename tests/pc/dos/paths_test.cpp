@@ -57,11 +57,10 @@ TEST_F(DosTest, LookupErrors) {
     uint16_t error;
   };
   const Case cases[] = {
-      {"Q:\\FILE.TXT", kErrInvalidDrive},       // drive not mounted
+      {"Q:\\FILE.TXT", kErrInvalidDrive},         // drive not mounted
       {"C:\\NODIR\\FILE.TXT", kErrPathNotFound},  // missing directory part
       {"FILE.TXT\\X", kErrPathNotFound},          // a file used as a directory
-      {"C:\\MISSING.TXT", kErrFileNotFound},
-      {"", kErrFileNotFound},
+      {"C:\\MISSING.TXT", kErrFileNotFound},     {"", kErrFileNotFound},
   };
   for (const Case& c : cases) {
     Handle h = 0;

@@ -35,7 +35,9 @@ void SoundThroughPorts(uint16_t hz) {
   Out(0x42, static_cast<uint8_t>(divisor >> 8));
   Out(0x61, static_cast<uint8_t>(In(0x61) | 0x03));
 }
-void NoSoundThroughPorts() { Out(0x61, static_cast<uint8_t>(In(0x61) & 0xFC)); }
+void NoSoundThroughPorts() {
+  Out(0x61, static_cast<uint8_t>(In(0x61) & 0xFC));
+}
 
 TEST_F(PcTest, SpeakerLogsTonesProgrammedThroughTheTimer) {
   Speaker& speaker = devices().speaker;

@@ -1,8 +1,9 @@
+#include "pc/hw/pic.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "pc/hw/pic.h"
 #include "tests/pc/boot/pc_fixture.h"
 
 namespace pc::test {
@@ -118,7 +119,7 @@ TEST(PicReset, BiosLeavesBasesAndMasks) {
   pic.Reset();
   EXPECT_EQ(pic.master_vector_base(), 0x08);
   EXPECT_EQ(pic.slave_vector_base(), 0x70);
-  EXPECT_EQ(pic.master_mask() & 0x04, 0);  // the cascade is open
+  EXPECT_EQ(pic.master_mask() & 0x04, 0);     // the cascade is open
   EXPECT_EQ(pic.master_mask() & 0x18, 0x18);  // the serial IRQs wait for a program
 }
 

@@ -1,8 +1,9 @@
+#include "pc/hw/uart.h"
+
 #include <gtest/gtest.h>
 
 #include <tuple>
 
-#include "pc/hw/uart.h"
 #include "tests/pc/boot/pc_fixture.h"
 
 namespace pc::test {

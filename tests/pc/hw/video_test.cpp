@@ -1,8 +1,9 @@
+#include "pc/hw/video.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "pc/hw/video.h"
 #include "tests/pc/boot/pc_fixture.h"
 
 namespace pc::test {
@@ -77,8 +78,8 @@ TEST(Video, CursorVisibility) {
     bool visible;
   };
   const Case cases[] = {
-      {Adapter::kVga, 0x0607, 0, true},  {Adapter::kVga, 0x2000, 0, false},
-      {Adapter::kMda, 0x0C0D, 0, true},  {Adapter::kMda, 0x0E00, 0, false},
+      {Adapter::kVga, 0x0607, 0, true},   {Adapter::kVga, 0x2000, 0, false},
+      {Adapter::kMda, 0x0C0D, 0, true},   {Adapter::kMda, 0x0E00, 0, false},
       {Adapter::kVga, 0x0607, 25, false},
   };
   for (const Case& c : cases) {

@@ -99,10 +99,10 @@ TEST_F(MachineTest, DelayPassesVirtualTimeAndLetsDevicesRunOnTime) {
 
 TEST_F(MachineTest, IdleKeyTestSleepsOnlyWhenNothingHappenedSinceTheLastOne) {
   dev.event_us = 50'000;
-  pc::Out(0x300, 1);                // activity
-  pc::machine().IdleKeyTest();      // busy since the last test: no sleep
+  pc::Out(0x300, 1);            // activity
+  pc::machine().IdleKeyTest();  // busy since the last test: no sleep
   EXPECT_LT(pc::machine().NowUs(), 1'000u);
-  pc::machine().IdleKeyTest();      // quiet: sleeps to the device's event
+  pc::machine().IdleKeyTest();  // quiet: sleeps to the device's event
   EXPECT_GE(pc::machine().NowUs(), 50'000u);
   EXPECT_TRUE(dev.fired);
 }
@@ -130,9 +130,9 @@ TEST_F(MachineTest, LocalTimeFollowsTheClockAndASetMovesOnlyTheMachine) {
 }
 
 TEST(DateTimeConversion, RoundTripsAcrossLeapDays) {
-  for (pc::DateTime dt : {pc::DateTime{1992, 2, 29, 6, 13, 5, 7, 50},
-                          pc::DateTime{2000, 3, 1, 3, 0, 0, 0, 0},
-                          pc::DateTime{1980, 1, 1, 2, 0, 0, 0, 0}}) {
+  for (pc::DateTime dt :
+       {pc::DateTime{1992, 2, 29, 6, 13, 5, 7, 50}, pc::DateTime{2000, 3, 1, 3, 0, 0, 0, 0},
+        pc::DateTime{1980, 1, 1, 2, 0, 0, 0, 0}}) {
     const pc::DateTime back = pc::DateTimeFromLocalWallUs(pc::LocalWallUsFromDateTime(dt));
     EXPECT_EQ(back.year, dt.year);
     EXPECT_EQ(back.month, dt.month);
@@ -187,7 +187,7 @@ TEST_F(MachineTest, APhaseLostInABusyStretchStillLetsTheProgramSeePointNinety) {
   pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});
   const uint64_t start = pc::machine().NowUs();
   (void)pc::machine().LocalTime();
-  pc::machine().Delay(700'000);  // into the next second, at .07
+  pc::machine().Delay(700'000);   // into the next second, at .07
   for (int i = 0; i < 12; ++i) {  // busy reads at .07 .. .18 push .37 out of memory
     (void)pc::machine().LocalTime();
     clock.Spend(10'000);

@@ -28,7 +28,10 @@ constexpr uint8_t kLeft = 11, kTop = 6, kRight = 20, kBottom = 8;
 
 TEST_F(ConsoleTest, WriteWrapsAtTheRightEdgeAndScrollsWhenTheBottomRightCellIsWritten) {
   Window(kLeft, kTop, kRight, kBottom);
-  Write("abcdefghij" "klmnopqrst" "uvwxyz0123");  // exactly fills the window
+  Write(
+      "abcdefghij"
+      "klmnopqrst"
+      "uvwxyz0123");  // exactly fills the window
   // Writing the bottom-right cell passed the bottom line: the window scrolled once.
   EXPECT_EQ(Text(kLeft, kRight, 6), "klmnopqrst");
   EXPECT_EQ(Text(kLeft, kRight, 7), "uvwxyz0123");
@@ -43,7 +46,10 @@ TEST_F(ConsoleTest, WriteWrapsAtTheRightEdgeAndScrollsWhenTheBottomRightCellIsWr
 
 TEST_F(ConsoleTest, OneCellShortOfTheBottomRightDoesNotScroll) {
   Window(kLeft, kTop, kRight, kBottom);
-  Write("abcdefghij" "klmnopqrst" "uvwxyz012");
+  Write(
+      "abcdefghij"
+      "klmnopqrst"
+      "uvwxyz012");
   EXPECT_EQ(Text(kLeft, kRight, 6), "abcdefghij");
   EXPECT_EQ(Text(kLeft, kRight, 8), "uvwxyz012 ");
   EXPECT_EQ(WhereX(), 10);
@@ -147,8 +153,8 @@ TEST_F(ConsoleTest, TextColorOfSixteenOrMoreSetsTheBlinkBit) {
   struct Case {
     uint8_t before, color, after;
   } const cases[] = {
-      {0x17, 14, 0x1E}, {0x17, 20, 0x94}, {0x17, 31, 0x9F},
-      {0x9F, 7, 0x17},  // a colour below 16 clears the blink bit
+      {0x17, 14, 0x1E}, {0x17, 20, 0x94},
+      {0x17, 31, 0x9F}, {0x9F, 7, 0x17},  // a colour below 16 clears the blink bit
       {0x07, 16, 0x80}, {0x47, 255, 0xCF},
   };
   for (const auto& c : cases) {
@@ -174,8 +180,11 @@ TEST_F(ConsoleTest, GotoXYOutsideTheWindowAndWindowsOffTheScreenAreIgnored) {
   GotoXY(10, 3);
   EXPECT_EQ(pc_.cursor_col0(), kRight - 1);
   EXPECT_EQ(pc_.cursor_row0(), kBottom - 1);
-  for (auto w : {std::array<uint8_t, 4>{0, 1, 10, 10}, {1, 1, 81, 25}, {1, 1, 80, 26},
-                 {10, 5, 9, 6}, {10, 5, 12, 4}}) {
+  for (auto w : {std::array<uint8_t, 4>{0, 1, 10, 10},
+                 {1, 1, 81, 25},
+                 {1, 1, 80, 26},
+                 {10, 5, 9, 6},
+                 {10, 5, 12, 4}}) {
     Window(w[0], w[1], w[2], w[3]);
     EXPECT_EQ(WindMin(), 0x050A);
     EXPECT_EQ(WindMax(), 0x0713);

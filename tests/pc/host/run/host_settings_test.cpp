@@ -1,15 +1,15 @@
 #include "pc/host/run/host_settings.h"
-#include "pc/host/serial/line_kinds.h"
-
-#include <pty.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+
+#include "pc/host/serial/line_kinds.h"
 
 namespace pc::host {
 namespace {
@@ -52,22 +52,21 @@ TEST(HostSettings, Defaults) {
 }
 
 TEST(HostSettings, ValuesFromTheEnvironment) {
-  const HostSettings s = ReadHostSettings(
-      Environment({{"DORV_COM1", "NONE"},
-                   {"DORV_COM2", "/dev/pts/7"},
-                   {"DORV_COM4", "Sim"},
-                   {"DORV_COM2_IRQ", "7"},
-                   {"DORV_COM3_IRQ", "2"},
-                   {"DORV_LPT2", "/tmp/printer.txt"},
-                   {"DORV_DRIVE_A", "/mnt/floppy"},
-                   {"DORV_DRIVE_C", "/srv/dorv"},
-                   {"DORV_DISPLAY", "MDA"},
-                   {"DORV_MOUSE", "off"},
-                   {"SHELL", "/bin/bash"},
-                   {"DORV_SIM_SEED", "12345"},
-                   {"DORV_SIM_QUIET", "1"}})
-          .Get(),
-      kFacts);
+  const HostSettings s = ReadHostSettings(Environment({{"DORV_COM1", "NONE"},
+                                                       {"DORV_COM2", "/dev/pts/7"},
+                                                       {"DORV_COM4", "Sim"},
+                                                       {"DORV_COM2_IRQ", "7"},
+                                                       {"DORV_COM3_IRQ", "2"},
+                                                       {"DORV_LPT2", "/tmp/printer.txt"},
+                                                       {"DORV_DRIVE_A", "/mnt/floppy"},
+                                                       {"DORV_DRIVE_C", "/srv/dorv"},
+                                                       {"DORV_DISPLAY", "MDA"},
+                                                       {"DORV_MOUSE", "off"},
+                                                       {"SHELL", "/bin/bash"},
+                                                       {"DORV_SIM_SEED", "12345"},
+                                                       {"DORV_SIM_QUIET", "1"}})
+                                              .Get(),
+                                          kFacts);
   EXPECT_EQ(s.com, (std::array<std::string, 4>{"none", "/dev/pts/7", "none", "sim"}));
   EXPECT_EQ(s.com_irq, (std::array<int, 4>{4, 7, 2, 3}));
   EXPECT_EQ(s.lpt[1], "/tmp/printer.txt");
@@ -92,7 +91,7 @@ TEST(HostSettings, TimeZoneIsTheHostsOffsetNow) {
   struct {
     long offset_s;
     const char* tz;
-  } cases[] = {{0, "UTC0"}, {3600, "UTC-1"}, {7200, "UTC-2"}, {-18000, "UTC5"},
+  } cases[] = {{0, "UTC0"},      {3600, "UTC-1"}, {7200, "UTC-2"}, {-18000, "UTC5"},
                {19800, "UTC-6"}, {-12600, "UTC4"}};  // half hours round away from UTC
   for (const auto& c : cases) {
     HostFacts facts = kFacts;
@@ -102,17 +101,16 @@ TEST(HostSettings, TimeZoneIsTheHostsOffsetNow) {
 }
 
 TEST(HostSettings, UnknownValuesAreReportedAndTheDefaultTaken) {
-  const HostSettings s = ReadHostSettings(
-      Environment({{"DORV_DISPLAY", "hercules"},
-                   {"DORV_MOUSE", "maybe"},
-                   {"DORV_SIM_SEED", "12x"},
-                   {"DORV_SIM_FIRST_CALL_S", "-5"},
-                   {"DORV_COM1_IRQ", "8"},
-                   {"DORV_COM2_IRQ", "1"},
-                   {"DORV_COM3_IRQ", "45"},
-                   {"DORV_COM4_IRQ", "IRQ5"}})
-          .Get(),
-      kFacts);
+  const HostSettings s = ReadHostSettings(Environment({{"DORV_DISPLAY", "hercules"},
+                                                       {"DORV_MOUSE", "maybe"},
+                                                       {"DORV_SIM_SEED", "12x"},
+                                                       {"DORV_SIM_FIRST_CALL_S", "-5"},
+                                                       {"DORV_COM1_IRQ", "8"},
+                                                       {"DORV_COM2_IRQ", "1"},
+                                                       {"DORV_COM3_IRQ", "45"},
+                                                       {"DORV_COM4_IRQ", "IRQ5"}})
+                                              .Get(),
+                                          kFacts);
   EXPECT_EQ(s.adapter, Adapter::kVga);
   EXPECT_TRUE(s.mouse);
   EXPECT_EQ(s.sim_seed, 77u);
@@ -174,8 +172,9 @@ TEST_F(OpenDevices, SimLinesComeFromTheRegisteredKindWithTheSettings) {
   RegisterLineKind("sim", nullptr);
   OpenHostDevices(s, "DORV777", err_, devices_, config_);
   EXPECT_EQ(config_.com[0], nullptr);
-  EXPECT_EQ(ErrText(), "DORV777: sim: this program has no unit stand-in\n"
-                       "DORV777: sim: this program has no unit stand-in\n");
+  EXPECT_EQ(ErrText(),
+            "DORV777: sim: this program has no unit stand-in\n"
+            "DORV777: sim: this program has no unit stand-in\n");
 }
 
 TEST_F(OpenDevices, RefusedPortIsNotThereAndSaysWhy) {
@@ -246,7 +245,8 @@ TEST_F(OpenDevices, SimPrinterDrivesAndEnvironment) {
   EXPECT_EQ(config_.environment.at("COMSPEC"), "/bin/sh");
   EXPECT_EQ(config_.environment.at("TZ"), "UTC-1");
   const std::string err = ErrText();
-  EXPECT_NE(err.find("CONFIGDO: " + std::string(dir) + "/no/such/dir/lpt2.txt: "), std::string::npos);
+  EXPECT_NE(err.find("CONFIGDO: " + std::string(dir) + "/no/such/dir/lpt2.txt: "),
+            std::string::npos);
   EXPECT_NE(err.find("CONFIGDO: drive D: " + printer + ".missing: does not exist"),
             std::string::npos);
 

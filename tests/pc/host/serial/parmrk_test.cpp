@@ -29,9 +29,15 @@ TEST(ParmrkDecoder, MarkersBecomeErrorsBreaksAndFfBytes) {
       {std::string("\xff\x00q", 3), {{'q', true, false}}},
       {std::string("\xff\x00\xff", 3), {{0xFF, true, false}}},
       {std::string("\xff\x00\x00", 3), {{0x00, false, true}}},
-      {std::string("a\xff\xff\xff\x00z" "a", 7), {a, ff, {'z', true, false}, a}},
+      {std::string("a\xff\xff\xff\x00z"
+                   "a",
+                   7),
+       {a, ff, {'z', true, false}, a}},
       // Not a marker the tty makes: the bytes are kept as data.
-      {std::string("\xff" "a", 2), {ff, a}},
+      {std::string("\xff"
+                   "a",
+                   2),
+       {ff, a}},
       {std::string(1, '\0'), {{0x00, false, false}}},
   };
   for (const auto& c : cases) {

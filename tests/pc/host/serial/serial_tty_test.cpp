@@ -1,16 +1,15 @@
 #include "pc/host/serial/serial_tty.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -76,7 +75,9 @@ class PtyPair : public testing::Test {
       RxByte b;
       while (tty.Receive(0, b)) got.push_back(b);
       if (got.size() >= count) break;
-      struct pollfd p {tty.PollFd(), POLLIN, 0};
+      struct pollfd p {
+        tty.PollFd(), POLLIN, 0
+      };
       if (p.fd < 0 || poll(&p, 1, 1000) <= 0) break;
     }
     return got;
@@ -85,7 +86,9 @@ class PtyPair : public testing::Test {
   std::string ReadFarEnd(size_t count) {
     std::string got;
     while (got.size() < count) {
-      struct pollfd p {master_, POLLIN, 0};
+      struct pollfd p {
+        master_, POLLIN, 0
+      };
       if (poll(&p, 1, 1000) <= 0) break;
       char buf[256];
       const ssize_t n = read(master_, buf, sizeof buf);
@@ -316,7 +319,9 @@ TEST(SerialTtyReopen, DeviceThatComesBackIsReopenedWithItsSettings) {
   tty.Configure({1200, 8, Parity::kNone, 2});
   tty.SetControl(true, true);
   std::vector<std::string> told;
-  tty.on_gone = [&](const std::string& path, const std::string&) { told.push_back("gone " + path); };
+  tty.on_gone = [&](const std::string& path, const std::string&) {
+    told.push_back("gone " + path);
+  };
   tty.on_back = [&](const std::string& path) { told.push_back("back " + path); };
 
   close(master);
@@ -343,7 +348,9 @@ TEST(SerialTtyReopen, DeviceThatComesBackIsReopenedWithItsSettings) {
   EXPECT_TRUE(t.c_iflag & PARMRK);
   tty.Transmit(0, 'K');
   char got = 0;
-  struct pollfd p {master, POLLIN, 0};
+  struct pollfd p {
+    master, POLLIN, 0
+  };
   ASSERT_EQ(poll(&p, 1, 1000), 1);
   EXPECT_EQ(read(master, &got, 1), 1);
   EXPECT_EQ(got, 'K');

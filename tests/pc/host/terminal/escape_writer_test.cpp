@@ -1,9 +1,8 @@
 #include "pc/host/terminal/escape_writer.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
@@ -40,24 +39,24 @@ TEST(TermWriter, TakesTheShortestWayToACell) {
     int to_row, to_column;
     const char* bytes;
   } cases[] = {
-      {3, 10, 3, 11, "\033[C"},       // one to the right
-      {3, 10, 3, 8, "\b\b"},          // two to the left
-      {3, 10, 3, 0, "\r"},            // the start of the row
-      {3, 10, 3, 2, "\033[3G"},       // near its start
-      {3, 10, 3, 60, "\033[61G"},     // far to the right
-      {3, 10, 4, 0, "\r\n"},          // the next row's start
-      {3, 10, 9, 10, "\033[6B"},      // straight down
-      {3, 10, 1, 10, "\033[2A"},      // straight up
-      {3, 10, 20, 70, "\033[21;71H"}, // somewhere else
-      {3, 10, 3, 10, ""},             // there already
+      {3, 10, 3, 11, "\033[C"},        // one to the right
+      {3, 10, 3, 8, "\b\b"},           // two to the left
+      {3, 10, 3, 0, "\r"},             // the start of the row
+      {3, 10, 3, 2, "\033[3G"},        // near its start
+      {3, 10, 3, 60, "\033[61G"},      // far to the right
+      {3, 10, 4, 0, "\r\n"},           // the next row's start
+      {3, 10, 9, 10, "\033[6B"},       // straight down
+      {3, 10, 1, 10, "\033[2A"},       // straight up
+      {3, 10, 20, 70, "\033[21;71H"},  // somewhere else
+      {3, 10, 3, 10, ""},              // there already
   };
   for (const auto& c : cases) {
     TermWriter w = Cleared();
     w.MoveTo(c.from_row, c.from_column);
     w.out().clear();
     w.MoveTo(c.to_row, c.to_column);
-    EXPECT_EQ(w.out(), c.bytes) << c.from_row << "," << c.from_column << " to " << c.to_row
-                                << "," << c.to_column;
+    EXPECT_EQ(w.out(), c.bytes) << c.from_row << "," << c.from_column << " to " << c.to_row << ","
+                                << c.to_column;
   }
 }
 
@@ -177,13 +176,13 @@ TEST(TermWriter, KnowsWhetherTheTtyAddsACarriageReturnToTheLineFeed) {
 TEST(TermWriter, LeavingPutsEverythingBack) {
   TermWriter w = Cleared();
   EXPECT_EQ(w.LeaveBytes(),
-            "\033[1;25r"                  // the whole screen as region
-            "\033(B\033[m"                // rendition
-            "\033[25;1H"                  // cursor on the last row
-            "\033[?12l\033[?25h"          // cursor shown
-            "\033[?1049l\033[23;0;0t"     // main screen
-            "\033(B\033[m"                // rendition again, in case the switch restored one
-            "\033[?1034l"                 // meta mode off (rmm), then Alt keys as they were
+            "\033[1;25r"               // the whole screen as region
+            "\033(B\033[m"             // rendition
+            "\033[25;1H"               // cursor on the last row
+            "\033[?12l\033[?25h"       // cursor shown
+            "\033[?1049l\033[23;0;0t"  // main screen
+            "\033(B\033[m"             // rendition again, in case the switch restored one
+            "\033[?1034l"              // meta mode off (rmm), then Alt keys as they were
             "\033[?1036l\033[?1034;1036r");
 }
 
@@ -193,7 +192,8 @@ TEST(TermWriter, PaddingNeverReachesTheTerminal) {
   w.Begin(Caps("vt100"), {false, true}, 25, 80);
   w.ClearScreen();
   w.MoveTo(10, 10);
-  w.Style(CellStyle{-1, -1, false, false, false, true}, CellStyle{-1, -1, false, false, false, true});
+  w.Style(CellStyle{-1, -1, false, false, false, true},
+          CellStyle{-1, -1, false, false, false, true});
   w.Scroll(0, 24, 1, true);
   EXPECT_EQ(w.out().find("$<"), std::string::npos) << w.out();
 }

@@ -52,7 +52,9 @@ struct SequenceCase {
   int key_code;
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SequenceCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class KeyCodeTable : public testing::TestWithParam<SequenceCase> {};
 
@@ -72,17 +74,38 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"Backspace (DEL)", X, "\x7f", 8}, SequenceCase{"Backspace (BS)", X, "\x08", 8},
         SequenceCase{"Tab", X, "\t", 9}, SequenceCase{"Ctrl-K", X, "\x0b", 11},
         SequenceCase{"Enter", X, "\r", 13}, SequenceCase{"Ctrl-T", X, "\x14", 20},
-        SequenceCase{"Ctrl-C is a key", X, "\x03", 3},
-        SequenceCase{"printable", X, "~", 126},
+        SequenceCase{"Ctrl-C is a key", X, "\x03", 3}, SequenceCase{"printable", X, "~", 126},
         SequenceCase{"Ctrl-2 (NUL)", X, std::string(1, '\0'), 127},
-        SequenceCase{"Shift-Tab", X, "\x1b[Z", 128},
-        SequenceCase{"Alt-Q", X, "\x1bq", 129}, SequenceCase{"Alt-W", X, "\x1bw", 130},
-        SequenceCase{"Alt-E", X, "\x1b" "e", 131}, SequenceCase{"Alt-P", X, "\x1bp", 138},
-        SequenceCase{"Alt-A", X, "\x1b" "a", 143}, SequenceCase{"Alt-S", X, "\x1bs", 144},
-        SequenceCase{"Alt-D", X, "\x1b" "d", 145}, SequenceCase{"Alt-F", X, "\x1b" "f", 146},
+        SequenceCase{"Shift-Tab", X, "\x1b[Z", 128}, SequenceCase{"Alt-Q", X, "\x1bq", 129},
+        SequenceCase{"Alt-W", X, "\x1bw", 130},
+        SequenceCase{"Alt-E", X,
+                     "\x1b"
+                     "e",
+                     131},
+        SequenceCase{"Alt-P", X, "\x1bp", 138},
+        SequenceCase{"Alt-A", X,
+                     "\x1b"
+                     "a",
+                     143},
+        SequenceCase{"Alt-S", X, "\x1bs", 144},
+        SequenceCase{"Alt-D", X,
+                     "\x1b"
+                     "d",
+                     145},
+        SequenceCase{"Alt-F", X,
+                     "\x1b"
+                     "f",
+                     146},
         SequenceCase{"Alt-H", X, "\x1bh", 148}, SequenceCase{"Alt-K", X, "\x1bk", 150},
         SequenceCase{"Alt-L", X, "\x1bl", 151}, SequenceCase{"Alt-X", X, "\x1bx", 158},
-        SequenceCase{"Alt-C", X, "\x1b" "c", 159}, SequenceCase{"Alt-B", X, "\x1b" "b", 161},
+        SequenceCase{"Alt-C", X,
+                     "\x1b"
+                     "c",
+                     159},
+        SequenceCase{"Alt-B", X,
+                     "\x1b"
+                     "b",
+                     161},
         SequenceCase{"Alt-N", X, "\x1bn", 162}, SequenceCase{"Alt-Shift-Q", X, "\x1bQ", 129},
         SequenceCase{"F1", X, "\x1bOP", 172}, SequenceCase{"F2", X, "\x1bOQ", 173},
         SequenceCase{"F3", X, "\x1bOR", 174}, SequenceCase{"F4", X, "\x1bOS", 175},
@@ -90,39 +113,32 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"F7", X, "\x1b[18~", 178}, SequenceCase{"F8", X, "\x1b[19~", 179},
         SequenceCase{"F9", X, "\x1b[20~", 180}, SequenceCase{"F10", X, "\x1b[21~", 181},
         SequenceCase{"Home", X, "\x1b[H", 184}, SequenceCase{"Up", X, "\x1b[A", 185},
-        SequenceCase{"Up (application)", X, "\x1bOA", 185},
-        SequenceCase{"PgUp", X, "\x1b[5~", 186}, SequenceCase{"Left", X, "\x1b[D", 188},
-        SequenceCase{"Right", X, "\x1b[C", 190}, SequenceCase{"End", X, "\x1b[F", 192},
-        SequenceCase{"End (vt220)", X, "\x1b[4~", 192}, SequenceCase{"Down", X, "\x1b[B", 193},
-        SequenceCase{"PgDn", X, "\x1b[6~", 194}, SequenceCase{"Ins", X, "\x1b[2~", 195},
-        SequenceCase{"Del", X, "\x1b[3~", 196},
+        SequenceCase{"Up (application)", X, "\x1bOA", 185}, SequenceCase{"PgUp", X, "\x1b[5~", 186},
+        SequenceCase{"Left", X, "\x1b[D", 188}, SequenceCase{"Right", X, "\x1b[C", 190},
+        SequenceCase{"End", X, "\x1b[F", 192}, SequenceCase{"End (vt220)", X, "\x1b[4~", 192},
+        SequenceCase{"Down", X, "\x1b[B", 193}, SequenceCase{"PgDn", X, "\x1b[6~", 194},
+        SequenceCase{"Ins", X, "\x1b[2~", 195}, SequenceCase{"Del", X, "\x1b[3~", 196},
         SequenceCase{"Shift-F1", X, "\x1b[1;2P", 197},
         SequenceCase{"Shift-F5", X, "\x1b[15;2~", 201},
         SequenceCase{"Ctrl-F1", X, "\x1b[1;5P", 207},
         SequenceCase{"Ctrl-F1 (old xterm)", X, "\x1bO5P", 207},
-        SequenceCase{"Ctrl-F3", X, "\x1b[1;5R", 209},
-        SequenceCase{"Ctrl-F4", X, "\x1b[1;5S", 210},
+        SequenceCase{"Ctrl-F3", X, "\x1b[1;5R", 209}, SequenceCase{"Ctrl-F4", X, "\x1b[1;5S", 210},
         SequenceCase{"Ctrl-F5", X, "\x1b[15;5~", 211},
-        SequenceCase{"Ctrl-F8", X, "\x1b[19;5~", 214},
-        SequenceCase{"Alt-F1", X, "\x1b[1;3P", 217},
+        SequenceCase{"Ctrl-F8", X, "\x1b[19;5~", 214}, SequenceCase{"Alt-F1", X, "\x1b[1;3P", 217},
         SequenceCase{"Meta-F1", X, "\x1b[1;9P", 217},
         SequenceCase{"Ctrl-Alt-F1: Alt wins", X, "\x1b[1;7P", 217},
         SequenceCase{"Alt-F1 (ESC then F1 at once)", X, "\x1b\x1bOP", 217},
-        SequenceCase{"Alt-F2", X, "\x1b[1;3Q", 218},
-        SequenceCase{"Alt-F3", X, "\x1b[1;3R", 219},
-        SequenceCase{"Alt-F9", X, "\x1b[20;3~", 225},
-        SequenceCase{"Alt-F10", X, "\x1b[21;3~", 226},
+        SequenceCase{"Alt-F2", X, "\x1b[1;3Q", 218}, SequenceCase{"Alt-F3", X, "\x1b[1;3R", 219},
+        SequenceCase{"Alt-F9", X, "\x1b[20;3~", 225}, SequenceCase{"Alt-F10", X, "\x1b[21;3~", 226},
         SequenceCase{"Ctrl-Left", X, "\x1b[1;5D", 228},
         SequenceCase{"Ctrl-Right", X, "\x1b[1;5C", 229},
         SequenceCase{"Ctrl-PgDn", X, "\x1b[6;5~", 231},
         SequenceCase{"Ctrl-PgUp", X, "\x1b[5;5~", 245},
         SequenceCase{"Alt-K (CSI u)", X, "\x1b[107;3u", 150},
         SequenceCase{"Ctrl-K (modifyOtherKeys)", X, "\x1b[27;5;107~", 11},
-        SequenceCase{"keypad Enter", X, "\x1bOM", 13},
-        SequenceCase{"keypad 0", X, "\x1bOp", '0'},
-        SequenceCase{"vt220 F1", X, "\x1b[11~", 172},
-        SequenceCase{"linux F1", L, "\x1b[[A", 172}, SequenceCase{"linux F5", L, "\x1b[[E", 176},
-        SequenceCase{"linux Home", L, "\x1b[1~", 184},
+        SequenceCase{"keypad Enter", X, "\x1bOM", 13}, SequenceCase{"keypad 0", X, "\x1bOp", '0'},
+        SequenceCase{"vt220 F1", X, "\x1b[11~", 172}, SequenceCase{"linux F1", L, "\x1b[[A", 172},
+        SequenceCase{"linux F5", L, "\x1b[[E", 176}, SequenceCase{"linux Home", L, "\x1b[1~", 184},
         SequenceCase{"linux Shift-F1", L, "\x1b[25~", 197},
         SequenceCase{"linux Shift-F8", L, "\x1b[34~", 204},
         SequenceCase{"rxvt F1", R, "\x1b[11~", 172},
@@ -143,11 +159,30 @@ TEST(KeyDecoder, KeystrokesCarryThePcScanCodes) {
     std::string bytes;
     uint16_t keystroke;
   } cases[] = {
-      {"a", 0x1E61},        {"A", 0x1E41},        {"1", 0x0231},       {"!", 0x0221},
-      {" ", 0x3920},        {"\x0b", 0x250B},     {"\r", 0x1C0D},      {"\n", 0x240A},
-      {"\x7f", 0x0E08},     {"\t", 0x0F09},       {"\x1b", 0x011B},    {std::string(1, '\0'), 0x0300},
-      {"\x1c", 0x2B1C},     {"\x1b[1;3P", 0x6800}, {"\x1b" "1", 0x7800}, {"\x1b" "0", 0x8100},
-      {"\x1b\x7f", 0x0E00}, {"\x1b\r", 0x1C00},   {"\x1b[1;5A", 0x8D00}, {"\x1b[1;3B", 0xA000},
+      {"a", 0x1E61},
+      {"A", 0x1E41},
+      {"1", 0x0231},
+      {"!", 0x0221},
+      {" ", 0x3920},
+      {"\x0b", 0x250B},
+      {"\r", 0x1C0D},
+      {"\n", 0x240A},
+      {"\x7f", 0x0E08},
+      {"\t", 0x0F09},
+      {"\x1b", 0x011B},
+      {std::string(1, '\0'), 0x0300},
+      {"\x1c", 0x2B1C},
+      {"\x1b[1;3P", 0x6800},
+      {"\x1b"
+       "1",
+       0x7800},
+      {"\x1b"
+       "0",
+       0x8100},
+      {"\x1b\x7f", 0x0E00},
+      {"\x1b\r", 0x1C00},
+      {"\x1b[1;5A", 0x8D00},
+      {"\x1b[1;3B", 0xA000},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Keys(DecodeAll(c.bytes)), std::vector<uint16_t>{c.keystroke})
@@ -158,10 +193,14 @@ TEST(KeyDecoder, KeystrokesCarryThePcScanCodes) {
 TEST(KeyDecoder, NonAsciiCharactersBecomeCodePage437) {
   constexpr auto kXterm = TerminalFlavour::kXterm;
   EXPECT_EQ(Keys(DecodeAll("\xc3\xa9", kXterm, true, false)), std::vector<uint16_t>{0x0082});  // é
-  EXPECT_EQ(Keys(DecodeAll("\xce\x98")), std::vector<uint16_t>{0x00E9});      // Θ
-  EXPECT_EQ(Keys(DecodeAll("\xe2\x82\xac" "x")), std::vector<uint16_t>{0x2D78});  // € dropped
-  EXPECT_EQ(Keys(DecodeAll("\xc3x", kXterm, true, false)), std::vector<uint16_t>{0x2D78});  // broken
-  EXPECT_EQ(Keys(DecodeAll("\xe9", kXterm, false, false)), std::vector<uint16_t>{0x0082});  // Latin-1 é
+  EXPECT_EQ(Keys(DecodeAll("\xce\x98")), std::vector<uint16_t>{0x00E9});                       // Θ
+  EXPECT_EQ(Keys(DecodeAll("\xe2\x82\xac"
+                           "x")),
+            std::vector<uint16_t>{0x2D78});  // € dropped
+  EXPECT_EQ(Keys(DecodeAll("\xc3x", kXterm, true, false)),
+            std::vector<uint16_t>{0x2D78});  // broken
+  EXPECT_EQ(Keys(DecodeAll("\xe9", kXterm, false, false)),
+            std::vector<uint16_t>{0x0082});  // Latin-1 é
   // Characters of 80h-FFh without an Alt key behind their low bits stay themselves.
   EXPECT_EQ(Keys(DecodeAll("\xc2\xa3")), std::vector<uint16_t>{0x009C});  // £ (low bits: #)
 }
@@ -175,15 +214,27 @@ TEST(KeyDecoder, EighthBitMetaIsAlt) {
     bool utf8;
     std::vector<uint16_t> keys;
   } cases[] = {
-      {"\xc3\xb1" "y", true, {0x1000, 0x1579}},  // Alt-Q, Y
-      {"\xc3\xb8", true, {0x2D00}},              // Alt-X
-      {"\xc2\xb1", true, {0x7800}},              // Alt-1
-      {"\xc2\x8d", true, {0x1C00}},              // Alt-Enter
-      {"\xf1" "y", true, {0x1000, 0x1579}},       // a raw byte in a UTF-8 locale
-      {"\xf1", true, {0x1000}},                   // ... alone, once nothing follows
-      {"\xb1", true, {0x7800}},                   // ... that cannot begin UTF-8
-      {"\xf1" "y", false, {0x1000, 0x1579}},      // Latin-1
-      {"\x1bq" "y", true, {0x1000, 0x1579}},      // and Esc-prefixed, as before
+      {"\xc3\xb1"
+       "y",
+       true,
+       {0x1000, 0x1579}},            // Alt-Q, Y
+      {"\xc3\xb8", true, {0x2D00}},  // Alt-X
+      {"\xc2\xb1", true, {0x7800}},  // Alt-1
+      {"\xc2\x8d", true, {0x1C00}},  // Alt-Enter
+      {"\xf1"
+       "y",
+       true,
+       {0x1000, 0x1579}},        // a raw byte in a UTF-8 locale
+      {"\xf1", true, {0x1000}},  // ... alone, once nothing follows
+      {"\xb1", true, {0x7800}},  // ... that cannot begin UTF-8
+      {"\xf1"
+       "y",
+       false,
+       {0x1000, 0x1579}},  // Latin-1
+      {"\x1bq"
+       "y",
+       true,
+       {0x1000, 0x1579}},  // and Esc-prefixed, as before
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Keys(DecodeAll(c.bytes, kXterm, c.utf8)), c.keys)
@@ -197,11 +248,11 @@ TEST(KeyDecoder, SeveralKeysInOneRead) {
 
 TEST(KeyDecoder, UnknownAndMalformedSequencesAreDroppedWhole) {
   const char* cases[] = {
-      "\x1b[?1;2c",   // device attributes answer
-      "\x1b[I",       // focus in
-      "\x1b[99~",     // no such key
-      "\x1b[1;5X",    // no such final
-      "\x1b[1 q",     // intermediate byte
+      "\x1b[?1;2c",     // device attributes answer
+      "\x1b[I",         // focus in
+      "\x1b[99~",       // no such key
+      "\x1b[1;5X",      // no such final
+      "\x1b[1 q",       // intermediate byte
       "\x1b[<64;3;4M",  // wheel
       "\x1bOz",
   };
@@ -230,7 +281,10 @@ TEST(KeyDecoder, TerminalStringsAreSwallowedToTheirTerminator) {
       {"PM", "\x1b^private\x1b\\", true},
       {"SOS", "\x1bXstring\x1b\\", true},
       {"OSC cut by CAN", "\x1b]0;abc\x18", true},
-      {"8-bit OSC and ST outside UTF-8", "\x9d" "0;t\x9c", false},
+      {"8-bit OSC and ST outside UTF-8",
+       "\x9d"
+       "0;t\x9c",
+       false},
       {"8-bit DCS ended by BEL outside UTF-8", "\x90qq\x07", false},
   };
   for (const auto& c : cases) {
@@ -252,7 +306,8 @@ TEST(KeyDecoder, TerminalStringsAreSwallowedToTheirTerminator) {
 TEST(KeyDecoder, BracketedPasteIsTypedKeys) {
   EXPECT_EQ(KeyCodes("\x1b[200~CQ de\r\x1b[201~z"),
             (std::vector<int>{'C', 'Q', ' ', 'd', 'e', 13, 'z'}));
-  EXPECT_EQ(KeyCodes("\x1b[200~a\x1b[11~b\x1bOPc\x1bxd\x1b]0;t\x07" "e\x1b\x1b[201~\x1bOP"),
+  EXPECT_EQ(KeyCodes("\x1b[200~a\x1b[11~b\x1bOPc\x1bxd\x1b]0;t\x07"
+                     "e\x1b\x1b[201~\x1bOP"),
             (std::vector<int>{'a', 'b', 'c', 'd', 'e', 172}));
   // A paste without its end is over once the terminal has been quiet.
   KeyDecoder d;
@@ -384,11 +439,11 @@ TEST_F(EscPrefix, ThreeEscsKeepTwoAsPrefix) {
 TEST(KeyDecoderMouse, SgrReportsTrackButtonsAndPosition) {
   KeyDecoder d;
   std::vector<InputEvent> out;
-  d.Feed("\x1b[<0;10;5M", 0, out);   // left down
-  d.Feed("\x1b[<32;11;5M", 0, out);  // dragged with the left held
-  d.Feed("\x1b[<2;11;5M", 0, out);   // right down
-  d.Feed("\x1b[<0;11;5m", 0, out);   // left up
-  d.Feed("\x1b[<2;11;5m", 0, out);   // right up
+  d.Feed("\x1b[<0;10;5M", 0, out);    // left down
+  d.Feed("\x1b[<32;11;5M", 0, out);   // dragged with the left held
+  d.Feed("\x1b[<2;11;5M", 0, out);    // right down
+  d.Feed("\x1b[<0;11;5m", 0, out);    // left up
+  d.Feed("\x1b[<2;11;5m", 0, out);    // right up
   d.Feed("\x1b[<35;40;20M", 0, out);  // motion, nothing held
   ASSERT_EQ(out.size(), 6u);
   const MouseReport expected[] = {{1, 10, 5}, {1, 11, 5}, {3, 11, 5},
@@ -415,9 +470,9 @@ TEST(KeyDecoderMouse, ReportsPastTheScreenPassAndMalformedOnesLeaveNoKeys) {
 }
 
 TEST(KeyDecoderMouse, OldFormReports) {
-  const auto events = DecodeAll(std::string("\x1b[M") + char(32 + 0) + char(32 + 10) +
-                                char(32 + 5) + "\x1b[M" + char(32 + 3) + char(32 + 12) +
-                                char(32 + 6));
+  const auto events =
+      DecodeAll(std::string("\x1b[M") + char(32 + 0) + char(32 + 10) + char(32 + 5) + "\x1b[M" +
+                char(32 + 3) + char(32 + 12) + char(32 + 6));
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].mouse, (MouseReport{1, 10, 5}));
   EXPECT_EQ(events[1].mouse, (MouseReport{0, 12, 6}));

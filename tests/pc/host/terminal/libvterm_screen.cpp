@@ -23,13 +23,17 @@ LibVtermScreen::LibVtermScreen(int rows, int columns, bool utf8) {
   vterm_screen_reset(screen_, 1);
 }
 
-LibVtermScreen::~LibVtermScreen() { vterm_free(vt_); }
+LibVtermScreen::~LibVtermScreen() {
+  vterm_free(vt_);
+}
 
 void LibVtermScreen::Feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-void LibVtermScreen::Resize(int rows, int columns) { vterm_set_size(vt_, rows, columns); }
+void LibVtermScreen::Resize(int rows, int columns) {
+  vterm_set_size(vt_, rows, columns);
+}
 
 VtCell LibVtermScreen::At(int row, int column) const {
   VTermScreenCell cell{};

@@ -1,20 +1,19 @@
 #include "pc/host/terminal/screen_renderer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <tuple>
-#include <array>
 
 #include "pc/host/terminal/cp437.h"
 #include "pc/host/terminal/terminfo_strings.h"
@@ -44,23 +43,24 @@ TEST(CellStyle, MdaAttributeMeanings) {
     uint8_t attr;
     CellStyle style;
   } cases[] = {
-      {0x07, {}},                                     // normal
-      {0x0F, {-1, -1, true}},                          // intense
-      {0x01, {-1, -1, false, false, true}},            // underline
-      {0x09, {-1, -1, true, false, true}},             // intense underline
-      {0x70, {-1, -1, false, false, false, true}},     // reverse
-      {0xF0, {-1, -1, false, true, false, true}},      // reverse, blinking
+      {0x07, {}},                                          // normal
+      {0x0F, {-1, -1, true}},                              // intense
+      {0x01, {-1, -1, false, false, true}},                // underline
+      {0x09, {-1, -1, true, false, true}},                 // intense underline
+      {0x70, {-1, -1, false, false, false, true}},         // reverse
+      {0xF0, {-1, -1, false, true, false, true}},          // reverse, blinking
       {0x00, {-1, -1, false, false, false, false, true}},  // invisible
       {0x88, {-1, -1, false, false, false, false, true}},
-      {0x87, {-1, -1, false, true}},                   // blinking
+      {0x87, {-1, -1, false, true}},  // blinking
   };
-  for (const auto& c : cases) EXPECT_EQ(StyleOf(c.attr, ColourMode::k256, true), c.style) << int(c.attr);
+  for (const auto& c : cases)
+    EXPECT_EQ(StyleOf(c.attr, ColourMode::k256, true), c.style) << int(c.attr);
 }
 
 TEST(CellStyle, ColourAttributesOnATerminalWithoutColours) {
   EXPECT_EQ(StyleOf(0x07, ColourMode::kNone, false), CellStyle{});
-  EXPECT_TRUE(StyleOf(0x70, ColourMode::kNone, false).reverse);   // black on grey
-  EXPECT_TRUE(StyleOf(0x1F, ColourMode::kNone, false).bold);      // white on blue
+  EXPECT_TRUE(StyleOf(0x70, ColourMode::kNone, false).reverse);  // black on grey
+  EXPECT_TRUE(StyleOf(0x1F, ColourMode::kNone, false).bold);     // white on blue
   EXPECT_FALSE(StyleOf(0x1F, ColourMode::kNone, false).reverse);
   EXPECT_TRUE(StyleOf(0x11, ColourMode::kNone, false).invisible);
 }
@@ -104,9 +104,9 @@ struct TermCase {
   const char* name;
   bool utf8 = true;
   bool onlcr = false;
-  bool bce = true;    // erases in the background colour
-  bool xenl = true;   // waits to wrap after the last column
-  int colours = 0;    // other than the description says (a 16-colour terminal)
+  bool bce = true;         // erases in the background colour
+  bool xenl = true;        // waits to wrap after the last column
+  int colours = 0;         // other than the description says (a 16-colour terminal)
   bool colorterm = false;  // COLORTERM=truecolor
 };
 
@@ -151,7 +151,8 @@ struct ReceiveWindow {
     if (ch == '\n') {
       for (int row = 1; row < 14; ++row) {
         for (int c = 1; c <= 78; ++c) {
-          f.cells[static_cast<size_t>(row * 80 + c)] = f.cells[static_cast<size_t>((row + 1) * 80 + c)];
+          f.cells[static_cast<size_t>(row * 80 + c)] =
+              f.cells[static_cast<size_t>((row + 1) * 80 + c)];
         }
       }
       for (int c = 1; c <= 78; ++c) f.cells[static_cast<size_t>(14 * 80 + c)] = 0x1720;
@@ -179,8 +180,8 @@ CellStyle Shown(const CellStyle& s) {
   return s.reverse && HasReversedForm(s) ? ReversedForm(s) : s;
 }
 VtCell Shown(const VtCell& cell) {
-  const CellStyle s = Shown(CellStyle{cell.fg, cell.bg, cell.bold, cell.blink, cell.underline,
-                                      cell.reverse});
+  const CellStyle s =
+      Shown(CellStyle{cell.fg, cell.bg, cell.bold, cell.blink, cell.underline, cell.reverse});
   VtCell shown = cell;
   shown.fg = s.fg;
   shown.bg = s.bg;
@@ -291,8 +292,7 @@ class PtyTerminal {
     std::string diffs = DifferencesOn(f, [this](int r, int c) { return vt_->At(r, c); });
     if (!diffs.empty()) diffs += vt_->Text();
     if (lib_) {
-      const std::string lib =
-          DifferencesOn(f, [this](int r, int c) { return lib_->At(r, c); });
+      const std::string lib = DifferencesOn(f, [this](int r, int c) { return lib_->At(r, c); });
       if (!lib.empty()) diffs += "libvterm:\n" + lib;
     }
     return diffs;
@@ -311,20 +311,20 @@ class PtyTerminal {
         CellStyle s = StyleOf(static_cast<uint8_t>(cell >> 8), mode, f.monochrome);
         const bool blank = s.invisible || code == ' ' || code == 0 || code == 0xFF;
         if (s.invisible) s = {};
-        const char32_t glyph =
-            blank ? U' ' : term_.utf8 ? Cp437ToUnicode(code) : NarrowShown(code, caps_);
+        const char32_t glyph = blank        ? U' '
+                               : term_.utf8 ? Cp437ToUnicode(code)
+                                            : NarrowShown(code, caps_);
         const VtCell got = Shown(cell_at(r, c));
         s = Shown(s);
         bool same = got.ch == glyph;
         if (blank && !s.underline) {
           same = same && !got.underline &&
-                 (s.reverse ? got.reverse && got.fg == s.fg && got.bold == s.bold &&
-                                  got.blink == s.blink
-                            : !got.reverse && got.bg == s.bg);
+                 (s.reverse
+                      ? got.reverse && got.fg == s.fg && got.bold == s.bold && got.blink == s.blink
+                      : !got.reverse && got.bg == s.bg);
         } else {
           same = same && got.fg == s.fg && got.bg == s.bg && got.bold == s.bold &&
-                 got.blink == s.blink && got.underline == s.underline &&
-                 got.reverse == s.reverse;
+                 got.blink == s.blink && got.underline == s.underline && got.reverse == s.reverse;
         }
         if (!same && ++count <= 5) {
           char line[160];
@@ -583,8 +583,8 @@ TEST_P(RendererOnEachTerminal, EveryFrameShowsAsDrawn) {
   Frame(f, now);
   ASSERT_EQ(Differences(f), "");
   const std::string line = "CQ CQ DE K1ABC K1ABC PSE K \x10\xb3\xc4\xe9\xfe ";
-  static const uint8_t kAttrs[] = {0x07, 0x0F, 0x1E, 0x70, 0x87, 0xF0, 0x00, 0x11, 0x01,
-                                   0x09, 0x4F, 0x5A, 0x2C, 0x08, 0x77, 0xE1};
+  static const uint8_t kAttrs[] = {0x07, 0x0F, 0x1E, 0x70, 0x87, 0xF0, 0x00, 0x11,
+                                   0x01, 0x09, 0x4F, 0x5A, 0x2C, 0x08, 0x77, 0xE1};
   for (int step = 0; step < 600; ++step) {
     const uint32_t what = rng.Next(100);
     if (what < 55) {
@@ -657,7 +657,8 @@ TEST_P(RendererOnEachTerminal, EveryFrameShowsAsDrawn) {
 INSTANTIATE_TEST_SUITE_P(
     Terminals, RendererOnEachTerminal,
     testing::Values(TermCase{"xterm-256color"}, TermCase{"xterm-256color", true, true},
-                    TermCase{"xterm-256color", false}, TermCase{"xterm-256color", true, false, true, true, 16},
+                    TermCase{"xterm-256color", false},
+                    TermCase{"xterm-256color", true, false, true, true, 16},
                     TermCase{"tmux-256color"}, TermCase{"screen", true, false, false},
                     TermCase{"vt100", false, true, false}, TermCase{"linux", false},
                     TermCase{"ansi", true, true, false, false}),
@@ -682,7 +683,9 @@ struct ShippedColoursCase {
   std::array<VtCell, 4> shown;
 };
 
-void PrintTo(const ShippedColoursCase& c, std::ostream* os) { PrintTo(c.term, os); }
+void PrintTo(const ShippedColoursCase& c, std::ostream* os) {
+  PrintTo(c.term, os);
+}
 
 class ShippedColours : public PtyTerminal, public testing::TestWithParam<ShippedColoursCase> {
  protected:
@@ -722,8 +725,7 @@ VtCell Shown(int fg, int bg, bool bold = false, bool reverse = false) {
 }
 
 constexpr int kRgb = test::kDirect;
-const std::array<VtCell, 4> kOn8 = {Shown(5, 0), Shown(6, 0, true), Shown(3, 0, true),
-                                    Shown(0, 5)};
+const std::array<VtCell, 4> kOn8 = {Shown(5, 0), Shown(6, 0, true), Shown(3, 0, true), Shown(0, 5)};
 const std::array<VtCell, 4> kOn256 = {Shown(127, 16), Shown(87, 16), Shown(227, 16),
                                       Shown(16, 127)};
 const std::array<VtCell, 4> kDirect = {Shown(kRgb | 0xAA00AA, kRgb), Shown(kRgb | 0x55FFFF, kRgb),
@@ -733,15 +735,15 @@ const std::array<VtCell, 4> kNoColours = {Shown(-1, -1), Shown(-1, -1, true), Sh
 
 INSTANTIATE_TEST_SUITE_P(
     Terminals, ShippedColours,
-    testing::Values(
-        ShippedColoursCase{{"xterm"}, kOn8}, ShippedColoursCase{{"linux", false}, kOn8},
-        ShippedColoursCase{{"screen", true, false, false}, kOn8},
-        ShippedColoursCase{{"ansi", true, true, false, false}, kOn8},
-        ShippedColoursCase{{"xterm-color"}, kOn8},
-        ShippedColoursCase{{"vt100", false, true, false}, kNoColours},
-        ShippedColoursCase{{"xterm-256color"}, kOn256},
-        ShippedColoursCase{{"tmux-256color"}, kOn256},
-        ShippedColoursCase{{"xterm-256color", true, false, true, true, 0, true}, kDirect}),
+    testing::Values(ShippedColoursCase{{"xterm"}, kOn8}, ShippedColoursCase{{"linux", false}, kOn8},
+                    ShippedColoursCase{{"screen", true, false, false}, kOn8},
+                    ShippedColoursCase{{"ansi", true, true, false, false}, kOn8},
+                    ShippedColoursCase{{"xterm-color"}, kOn8},
+                    ShippedColoursCase{{"vt100", false, true, false}, kNoColours},
+                    ShippedColoursCase{{"xterm-256color"}, kOn256},
+                    ShippedColoursCase{{"tmux-256color"}, kOn256},
+                    ShippedColoursCase{{"xterm-256color", true, false, true, true, 0, true},
+                                       kDirect}),
     [](const testing::TestParamInfo<ShippedColoursCase>& info) {
       std::string name = info.param.term.name;
       for (char& ch : name) {

@@ -7,46 +7,84 @@ namespace pc::host::test {
 
 char32_t DecGraphic(char key) {
   switch (key) {
-    case '`': return U'◆';
-    case 'a': return U'▒';
-    case 'b': return U'␉';
-    case 'c': return U'␌';
-    case 'd': return U'␍';
-    case 'e': return U'␊';
-    case 'f': return U'°';
-    case 'g': return U'±';
-    case 'h': return U'␤';
-    case 'i': return U'␋';
-    case 'j': return U'┘';
-    case 'k': return U'┐';
-    case 'l': return U'┌';
-    case 'm': return U'└';
-    case 'n': return U'┼';
-    case 'o': return U'⎺';
-    case 'p': return U'⎻';
-    case 'q': return U'─';
-    case 'r': return U'⎼';
-    case 's': return U'⎽';
-    case 't': return U'├';
-    case 'u': return U'┤';
-    case 'v': return U'┴';
-    case 'w': return U'┬';
-    case 'x': return U'│';
-    case 'y': return U'≤';
-    case 'z': return U'≥';
-    case '{': return U'π';
-    case '|': return U'≠';
-    case '}': return U'£';
-    case '~': return U'·';
-    default: return static_cast<char32_t>(static_cast<unsigned char>(key));
+    case '`':
+      return U'◆';
+    case 'a':
+      return U'▒';
+    case 'b':
+      return U'␉';
+    case 'c':
+      return U'␌';
+    case 'd':
+      return U'␍';
+    case 'e':
+      return U'␊';
+    case 'f':
+      return U'°';
+    case 'g':
+      return U'±';
+    case 'h':
+      return U'␤';
+    case 'i':
+      return U'␋';
+    case 'j':
+      return U'┘';
+    case 'k':
+      return U'┐';
+    case 'l':
+      return U'┌';
+    case 'm':
+      return U'└';
+    case 'n':
+      return U'┼';
+    case 'o':
+      return U'⎺';
+    case 'p':
+      return U'⎻';
+    case 'q':
+      return U'─';
+    case 'r':
+      return U'⎼';
+    case 's':
+      return U'⎽';
+    case 't':
+      return U'├';
+    case 'u':
+      return U'┤';
+    case 'v':
+      return U'┴';
+    case 'w':
+      return U'┬';
+    case 'x':
+      return U'│';
+    case 'y':
+      return U'≤';
+    case 'z':
+      return U'≥';
+    case '{':
+      return U'π';
+    case '|':
+      return U'≠';
+    case '}':
+      return U'£';
+    case '~':
+      return U'·';
+    default:
+      return static_cast<char32_t>(static_cast<unsigned char>(key));
   }
 }
 
 VtScreen::VtScreen(int rows, int columns, bool bce, bool xenl)
-    : rows_(rows), columns_(columns), bce_(bce), xenl_(xenl),
-      cells_(static_cast<size_t>(rows * columns)), bottom_(rows - 1) {}
+    : rows_(rows),
+      columns_(columns),
+      bce_(bce),
+      xenl_(xenl),
+      cells_(static_cast<size_t>(rows * columns)),
+      bottom_(rows - 1) {}
 
-void VtScreen::Error(const std::string& what) { errors_.push_back(what); }
+void VtScreen::Error(const std::string& what) {
+  errors_.push_back(what);
+}
 
 VtCell VtScreen::Blank() const {
   VtCell c;
@@ -284,12 +322,27 @@ void VtScreen::Csi(char final, const std::string& text, bool private_mode) {
     const bool on = final == 'h';
     for (int mode : params) {
       switch (mode) {
-        case 25: cursor_visible_ = on; break;
-        case 7: autowrap_ = on; break;
-        case 12: case 1: case 1000: case 1002: case 1003: case 1006: break;
-        case 1034: meta_eighth_bit_ = on; break;
-        case 1036: meta_sends_escape_ = on; break;
-        case 47: case 1049:
+        case 25:
+          cursor_visible_ = on;
+          break;
+        case 7:
+          autowrap_ = on;
+          break;
+        case 12:
+        case 1:
+        case 1000:
+        case 1002:
+        case 1003:
+        case 1006:
+          break;
+        case 1034:
+          meta_eighth_bit_ = on;
+          break;
+        case 1036:
+          meta_sends_escape_ = on;
+          break;
+        case 47:
+        case 1049:
           if (on == alternate_) break;
           if (on) {
             saved_ = {row_, column_, pen_, g0_, g1_, shifted_};

@@ -53,9 +53,7 @@ class VtScreen {
   std::string Text() const;
 
  private:
-  size_t Index(int row, int column) const {
-    return static_cast<size_t>(row * columns_ + column);
-  }
+  size_t Index(int row, int column) const { return static_cast<size_t>(row * columns_ + column); }
   void Print(char32_t ch);
   void LineFeed();
   void ReverseIndex();
