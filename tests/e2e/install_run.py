@@ -4,7 +4,7 @@ distribution disk, drive C:) with a fresh directory as drive D:, answered H, D a
 directory name in a real terminal. Every file of the distribution lands where it
 belongs with its bytes, date and execute permission, the screen's text stays behind
 when INSTALL ends, DORV777 then starts from the installed directory (its stand-in on
-COM1) and ends normally, and CONFIGDO there finds the installed DORV777.EXE. COMPROBE
+COM1), logs a contact into the installed USERDATA and ends normally, and CONFIGDO there finds the installed DORV777.EXE. COMPROBE
 names the stand-in's port.
 """
 import os
@@ -75,6 +75,21 @@ def test(build_dir):
     dorv.exe = os.path.join(target, "DORV777.EXE")
     try:
         dorv.start_to_main_loop()
+        # A contact logged there lands in the installed USERDATA: it found its DataDir.
+        dorv.pane.keys("M-c")
+        dorv.wait_text("Enter His Call:")
+        dorv.pane.type("k1abc")
+        dorv.pane.keys("Enter")
+        e2e.wait_until(lambda: dorv.pane.at(35, e2e.STATUS_ROW, 8) == "F1\u2192K1ABC",
+                       "his call on the status row", detail=dorv.pane.dump)
+        dorv.pane.keys("M-l")
+        e2e.wait_until(lambda: dorv.pane.at(23, e2e.STATUS_ROW, 3) == "Log", "the open entry",
+                       detail=dorv.pane.dump)
+        dorv.pane.keys("M-l")
+        log = os.path.join(target, "USERDATA", "DORV.LOG")
+        e2e.wait_until(lambda: os.path.isfile(log) and b"Call: K1ABC" in read(log),
+                       "the contact in the installed USERDATA/DORV.LOG",
+                       detail=dorv.pane.dump)
         code, left = dorv.quit()
         e2e.check(code == 0, f"the installed DORV777 ended with {code}\n" + dorv.pane.dump())
         e2e.check(any("<<< End of DORV-777 >>>" in line for line in left),
