@@ -160,9 +160,10 @@ class Pane:
 
     def cells(self):
         """25 rows of (character, foreground, background) with the colours as SGR
-        colour numbers (None for the terminal's default)."""
+        colour numbers (None for the terminal's default), as shown: a cell written in
+        reverse video gives its colours swapped."""
         raw = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e").split("\n")
-        rows, state = [], (None, None)
+        rows, state = [], (None, None, False)
         for line in raw[:ROWS]:  # the colours carry on from one line to the next
             row, state = parse_sgr_line(line, state)
             rows.append(row)
@@ -188,7 +189,7 @@ SGR_RE = re.compile(r"\x1b\[([0-9;:]*)m")
 
 def parse_sgr_line(line, state):
     cells = []
-    fg, bg = state
+    fg, bg, reverse = state
     pos = 0
     while pos < len(line):
         m = SGR_RE.match(line, pos)
@@ -199,6 +200,11 @@ def parse_sgr_line(line, state):
                 p = params[i]
                 if p == 0:
                     fg = bg = None
+                    reverse = False
+                elif p == 7:
+                    reverse = True
+                elif p == 27:
+                    reverse = False
                 elif 30 <= p <= 37 or 90 <= p <= 97:
                     fg = p - 30 if p < 90 else p - 90 + 8
                 elif 40 <= p <= 47 or 100 <= p <= 107:
@@ -225,11 +231,11 @@ def parse_sgr_line(line, state):
             end = line.find("m", pos)
             pos = end + 1 if end >= 0 else len(line)
             continue
-        cells.append((line[pos], fg, bg))
+        cells.append((line[pos], bg, fg) if reverse else (line[pos], fg, bg))
         pos += 1
     while len(cells) < COLUMNS:
-        cells.append((" ", fg, bg))
-    return cells[:COLUMNS], (fg, bg)
+        cells.append((" ", bg, fg) if reverse else (" ", fg, bg))
+    return cells[:COLUMNS], (fg, bg, reverse)
 
 
 # ---------------------------------------------------------------------------- line
