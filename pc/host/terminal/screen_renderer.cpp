@@ -44,6 +44,7 @@ void ScreenRenderer::Begin(const TermCaps& caps, const RendererOptions& options,
   parked_ = false;
   have_visible_cursor_ = false;
   have_output_ = false;
+  have_stream_ = false;
 }
 
 void ScreenRenderer::Enter() {
@@ -143,9 +144,11 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     changes = !RowsEqual(RowOf(want_, r), RowOf(shown_, r));
   }
   const bool streaming = have_output_ && now_us - last_output_us_ < kQuietUs;
-  // Typing into a stream: the echo shows the cursor at once, the text after it hides it
-  // again, and it comes back when the stream pauses (Tick).
-  const bool stay_away = changes && streaming && !moved;
+  const bool stream_recent = have_stream_ && now_us - last_stream_us_ < kQuietUs;
+  // Typing into a stream: the echo is drawn at once, but the cursor stays hidden with the
+  // stream and comes back only when the stream pauses (Tick), so a key costs its echo
+  // and no trip of the cursor. Typing without a stream shows the cursor at once.
+  const bool stay_away = moved ? stream_recent : changes && streaming;
   if (changes) {
     if (stay_away || cursor.visibility == 0) writer_.Visibility(0);
     save_before_moving_ = !parked_ && on_stream_;
@@ -157,6 +160,10 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     if (!writer_.At(cursor.row, cursor.column)) parked_ = false;
     have_output_ = true;
     last_output_us_ = now_us;
+    if (!moved) {
+      have_stream_ = true;
+      last_stream_us_ = now_us;
+    }
   }
   if (cursor.visibility == 0) {
     writer_.Visibility(0);
@@ -164,6 +171,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     return;
   }
   if (stay_away) {
+    writer_.Visibility(0);
     parked_ = false;
     return;
   }
