@@ -21,8 +21,16 @@ constexpr size_t kMaxPollFds = 16;
 
 HostClock::HostClock() : boot_us_(MonotonicUs()) {}
 
+uint64_t HostClock::ReadClock() {
+  now_us_ = MonotonicUs() - boot_us_;
+  reads_left_ = kReadsPerClockRead - 1;
+  return now_us_;
+}
+
 uint64_t HostClock::NowUs() {
-  return MonotonicUs() - boot_us_;
+  if (reads_left_ <= 0) return ReadClock();
+  --reads_left_;
+  return now_us_;
 }
 
 int64_t HostClock::LocalWallUs() {
@@ -51,7 +59,7 @@ void HostClock::WaitUntil(uint64_t deadline_us, const std::vector<HostSource*>& 
       fds[count++] = {fd, POLLIN, 0};
     }
   }
-  const uint64_t now = NowUs();
+  const uint64_t now = ReadClock();
   if (deadline_us <= now) return;
   struct timespec timeout {};
   struct timespec* timeout_ptr = nullptr;
@@ -62,7 +70,9 @@ void HostClock::WaitUntil(uint64_t deadline_us, const std::vector<HostSource*>& 
     timeout_ptr = &timeout;
   }
   // A signal (EINTR) ends the wait like a ready descriptor: the machine looks again.
-  if (::ppoll(fds, count, timeout_ptr, nullptr) < 0) return;
+  const int ready = ::ppoll(fds, count, timeout_ptr, nullptr);
+  ReadClock();
+  if (ready < 0) return;
   // Each source reads only what the wait found ready, without asking again.
   for (nfds_t i = 0; i < count; ++i) polled[i]->SetWaitResult(fds[i].revents);
 }
