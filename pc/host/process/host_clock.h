@@ -1,7 +1,12 @@
 // The machine's clock on the host: monotonic microseconds since boot (CLOCK_MONOTONIC)
 // and the local wall-clock time (CLOCK_REALTIME with the zone's offset from UTC). The
-// idle wait sleeps in ppoll() on the host sources' descriptors until one is ready or
-// the deadline comes.
+// idle wait sleeps on the host sources' descriptors until one is ready or the deadline
+// comes: in epoll, where the descriptors stay registered from wait to wait (a wait then
+// costs the kernel only the ready ones, where poll() looks at every descriptor twice),
+// and in ppoll() on a kernel without epoll_pwait2 or when a descriptor cannot be
+// registered. A descriptor that a source closed and opened again keeps its number but
+// not its registration: the source says so (HostSource::FdReplaced) and it is
+// registered again.
 //
 // The machine asks the time at every service point, several times for each port
 // access. The monotonic clock is read at each wait and then once every
@@ -10,6 +15,7 @@
 // for long, so a program that spins on the time or a port still sees it pass.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,7 +26,12 @@ namespace pc::host {
 class HostClock : public Clock {
  public:
   HostClock();
+  ~HostClock() override;
+  // A clock taken over (a run's state reset) takes the other's epoll set; its own goes.
+  HostClock(HostClock&& other) noexcept;
+  HostClock& operator=(HostClock&& other) noexcept;
   static constexpr int kReadsPerClockRead = 64;
+  static constexpr size_t kMaxWaitFds = 16;
 
   uint64_t NowUs() override;
   int64_t LocalWallUs() override;
@@ -29,6 +40,20 @@ class HostClock : public Clock {
  private:
   // Reads the monotonic clock.
   uint64_t ReadClock();
+  // Brings the epoll set to the given descriptors; false when epoll cannot be used.
+  bool RegisterFds(const int* fds, HostSource* const* sources, size_t count);
+  void StopEpoll();
+
+  // The descriptors registered in epoll, with their source and its fd_epoch() then.
+  struct Registered {
+    int fd = -1;
+    const HostSource* source = nullptr;
+    uint64_t epoch = 0;
+  };
+  int epoll_fd_ = -1;
+  bool use_poll_ = false;
+  Registered registered_[kMaxWaitFds] = {};
+  size_t registered_count_ = 0;
 
   uint64_t boot_us_ = 0;
   uint64_t now_us_ = 0;
