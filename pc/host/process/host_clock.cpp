@@ -40,6 +40,9 @@ HostClock& HostClock::operator=(HostClock&& other) noexcept {
   reads_left_ = other.reads_left_;
   zone_offset_us_ = other.zone_offset_us_;
   zone_checked_utc_us_ = other.zone_checked_utc_us_;
+  wall_synced_ = other.wall_synced_;
+  wall_synced_us_ = other.wall_synced_us_;
+  wall_minus_now_us_ = other.wall_minus_now_us_;
   epoll_fd_ = other.epoll_fd_;
   use_poll_ = other.use_poll_;
   std::copy_n(other.registered_, other.registered_count_, registered_);
@@ -62,8 +65,13 @@ uint64_t HostClock::NowUs() {
 }
 
 int64_t HostClock::LocalWallUs() {
+  const uint64_t now = NowUs();
+  if (wall_synced_ && now - wall_synced_us_ < kWallResyncUs) {
+    return static_cast<int64_t>(now) + wall_minus_now_us_;
+  }
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
+  const uint64_t synced = ReadClock();
   const int64_t utc_us = static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
   if (zone_checked_utc_us_ == INT64_MIN || utc_us - zone_checked_utc_us_ >= kZoneRecheckUs ||
       utc_us < zone_checked_utc_us_) {
@@ -73,6 +81,9 @@ int64_t HostClock::LocalWallUs() {
     zone_offset_us_ = static_cast<int64_t>(local.tm_gmtoff) * 1'000'000;
     zone_checked_utc_us_ = utc_us;
   }
+  wall_synced_ = true;
+  wall_synced_us_ = synced;
+  wall_minus_now_us_ = utc_us + zone_offset_us_ - static_cast<int64_t>(synced);
   return utc_us + zone_offset_us_;
 }
 

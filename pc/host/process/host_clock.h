@@ -12,7 +12,10 @@
 // access. The monotonic clock is read at each wait and then once every
 // kReadsPerClockRead questions: between two wake-ups the machine does a few
 // microseconds of work, and the time it sees never goes back and never stands still
-// for long, so a program that spins on the time or a port still sees it pass.
+// for long, so a program that spins on the time or a port still sees it pass. The wall
+// clock is the monotonic one plus an offset read again every kWallResyncUs, so that a
+// program reading the time of day at every turn of its loop costs no clock read; a
+// change of the host's time shows within that.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +34,7 @@ class HostClock : public Clock {
   HostClock(HostClock&& other) noexcept;
   HostClock& operator=(HostClock&& other) noexcept;
   static constexpr int kReadsPerClockRead = 64;
+  static constexpr uint64_t kWallResyncUs = 1'000'000;
   static constexpr size_t kMaxWaitFds = 16;
 
   uint64_t NowUs() override;
@@ -61,6 +65,10 @@ class HostClock : public Clock {
   // The zone offset, looked up again once a minute (it changes twice a year).
   int64_t zone_offset_us_ = 0;
   int64_t zone_checked_utc_us_ = INT64_MIN;
+  // Wall-clock time less the monotonic time, as read at wall_synced_us_.
+  bool wall_synced_ = false;
+  uint64_t wall_synced_us_ = 0;
+  int64_t wall_minus_now_us_ = 0;
 };
 
 }  // namespace pc::host

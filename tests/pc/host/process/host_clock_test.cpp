@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <vector>
 
 namespace pc::host {
@@ -33,6 +34,32 @@ TEST(HostClock, TimePassesForAProgramThatSpinsOnIt) {
     ++reads;
   }
   EXPECT_GE(last, start + 2'000);
+}
+
+// The host's local wall-clock time, read directly.
+int64_t HostLocalWallUs() {
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  struct tm local {};
+  const time_t secs = ts.tv_sec;
+  localtime_r(&secs, &local);
+  return (static_cast<int64_t>(ts.tv_sec) + local.tm_gmtoff) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+TEST(HostClock, WallClockIsTheHostsAndPassesWithTheMonotonicOne) {
+  HostClock clock;
+  // Far looser than any read could differ, far tighter than any zone or date mistake.
+  constexpr int64_t kSlackUs = 100'000;
+  int64_t last = clock.LocalWallUs();
+  EXPECT_NEAR(static_cast<double>(last), static_cast<double>(HostLocalWallUs()), kSlackUs);
+  for (int i = 0; i < 3; ++i) {
+    const uint64_t deadline = clock.NowUs() + 10'000;
+    clock.WaitUntil(deadline, {});
+    const int64_t wall = clock.LocalWallUs();
+    EXPECT_GE(wall - last, 10'000);
+    EXPECT_NEAR(static_cast<double>(wall), static_cast<double>(HostLocalWallUs()), kSlackUs);
+    last = wall;
+  }
 }
 
 // A host source on a pipe of its own, which it can close and open again.
