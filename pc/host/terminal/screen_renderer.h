@@ -105,6 +105,9 @@ class ScreenRenderer {
   bool frame_valid_ = false;
   std::array<Look, kScreenCells> want_{};
   std::array<Look, kScreenCells> shown_{};
+  // Rows (bit r) in which want_ may differ from shown_: those the last frames changed,
+  // moved or have not drawn yet; every other row is known to show what is wanted.
+  uint32_t open_rows_ = 0;
 
   Cursor cursor_;  // the program's, in the last frame
   bool have_visible_cursor_ = false;
