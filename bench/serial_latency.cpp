@@ -10,6 +10,11 @@
 //   stream   120 characters per second for 60 s: complete, in order, latency, CPU share
 //
 //   serial_latency [--count N] [--stream-seconds S] [--stream-rate CHARS_PER_S]
+//                  [--speed BITS_PER_S]
+//
+// --speed is the UART's speed as int 14h sets it (110 to 9600 bit/s, 1200 by default):
+// with --stream-rate it shows the cost per character of the virtual PC from a slow line
+// to eight times the unit's (9600 bit/s and 960 characters per second).
 //
 // At 120 characters per second the stream is exactly as fast as the 1200 bit/s UART
 // takes characters, so every hiccup of the writer leaves a backlog that never drains:
@@ -49,7 +54,14 @@ constexpr uint8_t kIrq4Vector = 0x0C;
 constexpr uint8_t kIrq4MaskBit = 0x10;
 constexpr uint16_t kPicCommand = 0x20, kPicMask = 0x21;
 constexpr uint8_t kInitPort = 0x00, kTestKey = 0x01;
-constexpr uint8_t k1200Baud8N1 = 0x83;
+// int 14h's speed codes (bits 7-5 of AL), with 8N1 in the low bits.
+struct SpeedCode {
+  long bps;
+  uint8_t code;
+};
+constexpr SpeedCode kSpeedCodes[] = {{110, 0x00},  {150, 0x20},  {300, 0x40},  {600, 0x60},
+                                     {1200, 0x80}, {2400, 0xA0}, {4800, 0xC0}, {9600, 0xE0}};
+constexpr uint8_t k8N1 = 0x03;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch())
@@ -132,7 +144,8 @@ void WriteByte(int fd, uint8_t byte) {
   }
 }
 
-bool ParseArgs(int argc, char** argv, size_t& count, double& stream_s, double& rate) {
+bool ParseArgs(int argc, char** argv, size_t& count, double& stream_s, double& rate,
+               uint8_t& speed_code) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--count" && i + 1 < argc) {
@@ -141,10 +154,16 @@ bool ParseArgs(int argc, char** argv, size_t& count, double& stream_s, double& r
       stream_s = std::strtod(argv[++i], nullptr);
     } else if (arg == "--stream-rate" && i + 1 < argc) {
       rate = std::strtod(argv[++i], nullptr);
+    } else if (arg == "--speed" && i + 1 < argc) {
+      const long bps = std::strtol(argv[++i], nullptr, 10);
+      const auto* e = std::find_if(std::begin(kSpeedCodes), std::end(kSpeedCodes),
+                                   [bps](const SpeedCode& c) { return c.bps == bps; });
+      if (e == std::end(kSpeedCodes)) return false;
+      speed_code = e->code;
     } else {
       std::fprintf(stderr,
                    "usage: serial_latency [--count N] [--stream-seconds S] "
-                   "[--stream-rate CHARS_PER_S]\n");
+                   "[--stream-rate CHARS_PER_S] [--speed BITS_PER_S]\n");
       return false;
     }
   }
@@ -157,7 +176,8 @@ int main(int argc, char** argv) {
   size_t count = 100;
   double stream_s = 60.0;
   double rate = 120.0;
-  if (!ParseArgs(argc, argv, count, stream_s, rate)) return 2;
+  uint8_t speed_code = 0x80;  // 1200 bit/s
+  if (!ParseArgs(argc, argv, count, stream_s, rate, speed_code)) return 2;
 
   int master = -1, slave = -1;
   char slave_name[256] = {};
@@ -186,7 +206,7 @@ int main(int argc, char** argv) {
   // The program's side, as DORV777 opens its port.
   pc::Regs init;
   init.set_ah(kInitPort);
-  init.set_al(k1200Baud8N1);
+  init.set_al(static_cast<uint8_t>(speed_code | k8N1));
   init.dx = 0;
   pc::bios::Int14(init);
   pc::SetVector(kIrq4Vector, RxHandler);

@@ -87,8 +87,12 @@ class HostSource {
     wait_revents_ = revents;
     wait_result_known_ = true;
   }
+  // Counts the times the source closed its fd or opened a new one: a wait that keeps
+  // descriptors registered from one wait to the next registers it again.
+  uint64_t fd_epoch() const { return fd_epoch_; }
 
  protected:
+  void FdReplaced() { ++fd_epoch_; }
   // The wait's result, once: true when the last wait saw the fd and nothing asked since.
   bool TakeWaitResult(short& revents) {
     if (!wait_result_known_) return false;
@@ -100,6 +104,7 @@ class HostSource {
  private:
   short wait_revents_ = 0;
   bool wait_result_known_ = false;
+  uint64_t fd_epoch_ = 0;
 };
 
 // The time base: the host's, or virtual time in tests.

@@ -1,9 +1,13 @@
 #include "pc/host/process/host_clock.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 namespace pc::host {
 namespace {
@@ -15,19 +19,59 @@ uint64_t MonotonicUs() {
 }
 
 constexpr int64_t kZoneRecheckUs = 60'000'000;
-constexpr size_t kMaxPollFds = 16;
 
 }  // namespace
 
 HostClock::HostClock() : boot_us_(MonotonicUs()) {}
 
+HostClock::~HostClock() {
+  StopEpoll();
+}
+
+HostClock::HostClock(HostClock&& other) noexcept {
+  *this = std::move(other);
+}
+
+HostClock& HostClock::operator=(HostClock&& other) noexcept {
+  if (this == &other) return *this;
+  StopEpoll();
+  boot_us_ = other.boot_us_;
+  now_us_ = other.now_us_;
+  reads_left_ = other.reads_left_;
+  zone_offset_us_ = other.zone_offset_us_;
+  zone_checked_utc_us_ = other.zone_checked_utc_us_;
+  wall_synced_ = other.wall_synced_;
+  wall_synced_us_ = other.wall_synced_us_;
+  wall_minus_now_us_ = other.wall_minus_now_us_;
+  epoll_fd_ = other.epoll_fd_;
+  use_poll_ = other.use_poll_;
+  std::copy_n(other.registered_, other.registered_count_, registered_);
+  registered_count_ = other.registered_count_;
+  other.epoll_fd_ = -1;
+  other.registered_count_ = 0;
+  return *this;
+}
+
+uint64_t HostClock::ReadClock() {
+  now_us_ = MonotonicUs() - boot_us_;
+  reads_left_ = kReadsPerClockRead - 1;
+  return now_us_;
+}
+
 uint64_t HostClock::NowUs() {
-  return MonotonicUs() - boot_us_;
+  if (reads_left_ <= 0) return ReadClock();
+  --reads_left_;
+  return now_us_;
 }
 
 int64_t HostClock::LocalWallUs() {
+  const uint64_t now = NowUs();
+  if (wall_synced_ && now - wall_synced_us_ < kWallResyncUs) {
+    return static_cast<int64_t>(now) + wall_minus_now_us_;
+  }
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
+  const uint64_t synced = ReadClock();
   const int64_t utc_us = static_cast<int64_t>(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
   if (zone_checked_utc_us_ == INT64_MIN || utc_us - zone_checked_utc_us_ >= kZoneRecheckUs ||
       utc_us < zone_checked_utc_us_) {
@@ -37,21 +81,75 @@ int64_t HostClock::LocalWallUs() {
     zone_offset_us_ = static_cast<int64_t>(local.tm_gmtoff) * 1'000'000;
     zone_checked_utc_us_ = utc_us;
   }
+  wall_synced_ = true;
+  wall_synced_us_ = synced;
+  wall_minus_now_us_ = utc_us + zone_offset_us_ - static_cast<int64_t>(synced);
   return utc_us + zone_offset_us_;
 }
 
+void HostClock::StopEpoll() {
+  if (epoll_fd_ >= 0) ::close(epoll_fd_);
+  epoll_fd_ = -1;
+  registered_count_ = 0;
+}
+
+bool HostClock::RegisterFds(const int* fds, HostSource* const* sources, size_t count) {
+  if (use_poll_) return false;
+  if (epoll_fd_ < 0) {
+    epoll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_fd_ < 0) {
+      use_poll_ = true;
+      return false;
+    }
+  }
+  // Registrations no longer wanted, or whose descriptor was replaced, go.
+  size_t kept = 0;
+  for (size_t r = 0; r < registered_count_; ++r) {
+    const Registered& reg = registered_[r];
+    bool wanted = false;
+    for (size_t i = 0; i < count && !wanted; ++i) {
+      wanted = fds[i] == reg.fd && sources[i] == reg.source && sources[i]->fd_epoch() == reg.epoch;
+    }
+    if (wanted) {
+      registered_[kept++] = reg;
+    } else {
+      // Fails harmlessly for a descriptor already closed (closing it unregistered it).
+      ::epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, reg.fd, nullptr);
+    }
+  }
+  registered_count_ = kept;
+  for (size_t i = 0; i < count; ++i) {
+    bool known = false;
+    for (size_t r = 0; r < registered_count_ && !known; ++r) known = registered_[r].fd == fds[i];
+    if (known) continue;
+    struct epoll_event ev {};
+    ev.events = EPOLLIN;
+    ev.data.fd = fds[i];
+    if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fds[i], &ev) != 0) {
+      // A descriptor epoll does not take (a regular file): poll() from now on.
+      StopEpoll();
+      use_poll_ = true;
+      return false;
+    }
+    registered_[registered_count_++] = {fds[i], sources[i], sources[i]->fd_epoch()};
+  }
+  return true;
+}
+
 void HostClock::WaitUntil(uint64_t deadline_us, const std::vector<HostSource*>& sources) {
-  struct pollfd fds[kMaxPollFds];
-  HostSource* polled[kMaxPollFds];
-  nfds_t count = 0;
+  struct pollfd fds[kMaxWaitFds];
+  int fd_list[kMaxWaitFds];
+  HostSource* polled[kMaxWaitFds];
+  size_t count = 0;
   for (HostSource* s : sources) {
     const int fd = s->PollFd();
-    if (fd >= 0 && count < kMaxPollFds) {
+    if (fd >= 0 && count < kMaxWaitFds) {
       polled[count] = s;
+      fd_list[count] = fd;
       fds[count++] = {fd, POLLIN, 0};
     }
   }
-  const uint64_t now = NowUs();
+  const uint64_t now = ReadClock();
   if (deadline_us <= now) return;
   struct timespec timeout {};
   struct timespec* timeout_ptr = nullptr;
@@ -61,10 +159,34 @@ void HostClock::WaitUntil(uint64_t deadline_us, const std::vector<HostSource*>& 
     timeout.tv_nsec = static_cast<long>(wait_us % 1'000'000) * 1000;
     timeout_ptr = &timeout;
   }
+  if (RegisterFds(fd_list, polled, count)) {
+    struct epoll_event events[kMaxWaitFds];
+    const int ready =
+        ::epoll_pwait2(epoll_fd_, events, static_cast<int>(kMaxWaitFds), timeout_ptr, nullptr);
+    ReadClock();
+    if (ready >= 0) {
+      // epoll's event bits are poll's; a source given the same descriptor as another
+      // sees what it saw.
+      for (size_t i = 0; i < count; ++i) {
+        short revents = 0;
+        for (int e = 0; e < ready; ++e) {
+          if (events[e].data.fd == fd_list[i]) revents = static_cast<short>(events[e].events);
+        }
+        polled[i]->SetWaitResult(revents);
+      }
+      return;
+    }
+    // A signal (EINTR) ends the wait like a ready descriptor: the machine looks again.
+    if (errno != ENOSYS) return;
+    StopEpoll();
+    use_poll_ = true;
+  }
   // A signal (EINTR) ends the wait like a ready descriptor: the machine looks again.
-  if (::ppoll(fds, count, timeout_ptr, nullptr) < 0) return;
+  const int ready = ::ppoll(fds, count, timeout_ptr, nullptr);
+  ReadClock();
+  if (ready < 0) return;
   // Each source reads only what the wait found ready, without asking again.
-  for (nfds_t i = 0; i < count; ++i) polled[i]->SetWaitResult(fds[i].revents);
+  for (size_t i = 0; i < count; ++i) polled[i]->SetWaitResult(fds[i].revents);
 }
 
 }  // namespace pc::host

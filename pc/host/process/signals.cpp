@@ -1,6 +1,7 @@
 #include "pc/host/process/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -118,10 +119,13 @@ int SignalSource::PollFd() const {
 
 void SignalSource::Pump(uint64_t now_us) {
   (void)now_us;
-  if (g_pipe[0] >= 0) {
+  // The pipe only wakes the wait; the flags say what came. It is emptied when the wait
+  // found it readable, with one read: what a read could not take keeps the next wait
+  // from sleeping, and that wait reads it.
+  short waited = 0;
+  if (g_pipe[0] >= 0 && TakeWaitResult(waited) && (waited & POLLIN) != 0) {
     char buf[64];
-    while (::read(g_pipe[0], buf, sizeof buf) > 0) {
-    }
+    (void)!::read(g_pipe[0], buf, sizeof buf);
   }
   if (g_pending_signal != 0) HaltForSignal(g_pending_signal);
   if (g_stop_requested != 0 && g_halt_under_way == 0) StopHere();

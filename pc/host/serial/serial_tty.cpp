@@ -163,6 +163,7 @@ bool SerialTty::OpenDevice(std::string& why) {
   t.c_cc[VTIME] = 0;
   ::tcsetattr(fd, TCSANOW, &t);
   fd_ = fd;
+  FdReplaced();
 
   int lines = 0;
   has_modem_lines_ = !(::ioctl(fd_, TIOCMGET, &lines) != 0 && IsNoModemLinesError(errno));
@@ -184,6 +185,7 @@ void SerialTty::Close() {
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
   fd_ = -1;
+  FdReplaced();
   has_saved_termios_ = false;
   uucp_lock_.Release();
 }

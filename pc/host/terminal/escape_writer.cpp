@@ -427,6 +427,7 @@ size_t TermWriter::PlaceCost(int row, int column, const CellStyle& style,
                              const CellStyle& look) const {
   const size_t direct =
       MoveSeq(row, column).size() + StyleSeq(style_, style_known_, style, look).bytes.size();
+  if (direct == 0) return 0;  // nothing beats being there already (text streaming on)
   if (const auto via_saved = RestoreAndMoveCost(row, column, style, look)) {
     return std::min(direct, *via_saved);
   }
@@ -451,8 +452,13 @@ void TermWriter::Restore() {
 
 bool TermWriter::Place(int row, int column, const CellStyle& style, const CellStyle& look) {
   const bool there = At(row, column);
-  const size_t direct =
-      MoveSeq(row, column).size() + StyleSeq(style_, style_known_, style, look).bytes.size();
+  const StyleChange change = StyleSeq(style_, style_known_, style, look);
+  const size_t direct = MoveSeq(row, column).size() + change.bytes.size();
+  // Already there in the rendition (text streaming on): no restore can be shorter.
+  if (direct == 0) {
+    ApplyStyle(change);
+    return there;
+  }
   if (const auto via_saved = RestoreAndMoveCost(row, column, style, look);
       via_saved && *via_saved < direct) {
     // The saved cursor keeps the rendition of the text it was saved in: on its row, a

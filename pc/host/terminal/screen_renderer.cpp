@@ -29,6 +29,11 @@ bool RowsEqual(const Look* a, const Look* b) {
   return std::memcmp(a, b, sizeof(Look) * kScreenColumns) == 0;
 }
 
+constexpr uint32_t RowBit(int row) {
+  return uint32_t{1} << row;
+}
+constexpr uint32_t kAllRows = (uint32_t{1} << kScreenRows) - 1;
+
 }  // namespace
 
 void ScreenRenderer::Begin(const TermCaps& caps, const RendererOptions& options, int rows,
@@ -44,6 +49,7 @@ void ScreenRenderer::Begin(const TermCaps& caps, const RendererOptions& options,
   parked_ = false;
   have_visible_cursor_ = false;
   have_output_ = false;
+  have_stream_ = false;
 }
 
 void ScreenRenderer::Enter() {
@@ -94,6 +100,7 @@ void ScreenRenderer::FullReset() {
   } else {
     shown_.fill(kUnknownLook);
   }
+  open_rows_ = kAllRows;
   screen_valid_ = true;
   notice_shown_ = false;
   parked_ = false;
@@ -111,6 +118,7 @@ void ScreenRenderer::ComputeLooks(const ScreenFrame& frame, bool all) {
     for (size_t i = first; i < first + kScreenColumns; ++i) {
       want_[i] = looks_.LookOf(frame.cells[i], frame.monochrome);
     }
+    open_rows_ |= RowBit(r);
   }
 }
 
@@ -138,14 +146,19 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     have_visible_cursor_ = true;
   }
 
-  bool changes = false;
-  for (int r = 0; r < kScreenRows && !changes; ++r) {
-    changes = !RowsEqual(RowOf(want_, r), RowOf(shown_, r));
+  // Only the open rows can differ; those that do not are closed again.
+  for (int r = 0; r < kScreenRows; ++r) {
+    if ((open_rows_ & RowBit(r)) != 0 && RowsEqual(RowOf(want_, r), RowOf(shown_, r))) {
+      open_rows_ &= ~RowBit(r);
+    }
   }
+  const bool changes = open_rows_ != 0;
   const bool streaming = have_output_ && now_us - last_output_us_ < kQuietUs;
-  // Typing into a stream: the echo shows the cursor at once, the text after it hides it
-  // again, and it comes back when the stream pauses (Tick).
-  const bool stay_away = changes && streaming && !moved;
+  const bool stream_recent = have_stream_ && now_us - last_stream_us_ < kQuietUs;
+  // Typing into a stream: the echo is drawn at once, but the cursor stays hidden with the
+  // stream and comes back only when the stream pauses (Tick), so a key costs its echo
+  // and no trip of the cursor. Typing without a stream shows the cursor at once.
+  const bool stay_away = moved ? stream_recent : changes && streaming;
   if (changes) {
     if (stay_away || cursor.visibility == 0) writer_.Visibility(0);
     save_before_moving_ = !parked_ && on_stream_;
@@ -157,6 +170,10 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     if (!writer_.At(cursor.row, cursor.column)) parked_ = false;
     have_output_ = true;
     last_output_us_ = now_us;
+    if (!moved) {
+      have_stream_ = true;
+      last_stream_us_ = now_us;
+    }
   }
   if (cursor.visibility == 0) {
     writer_.Visibility(0);
@@ -164,6 +181,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     return;
   }
   if (stay_away) {
+    writer_.Visibility(0);
     parked_ = false;
     return;
   }
@@ -242,7 +260,7 @@ void ScreenRenderer::TryScroll() {
   std::array<std::array<int, kScreenRows>, kScreenRows> diff{};
   int changed_cells = 0;
   for (int r = 0; r < kScreenRows; ++r) {
-    if (RowsEqual(RowOf(want_, r), RowOf(shown_, r))) continue;
+    if ((open_rows_ & RowBit(r)) == 0) continue;
     diff[static_cast<size_t>(r)][static_cast<size_t>(r)] = DiffCount(r, r);
     changed_cells += diff[static_cast<size_t>(r)][static_cast<size_t>(r)];
   }
@@ -326,6 +344,7 @@ void ScreenRenderer::TryScroll() {
   for (int r = fresh_first; r <= fresh_last; ++r) {
     std::fill_n(RowOf(shown_, r), kScreenColumns, fill);
   }
+  for (int r = best.top; r <= best.bottom; ++r) open_rows_ |= RowBit(r);
 }
 
 void ScreenRenderer::DrawCell(int index) {
@@ -410,7 +429,7 @@ void ScreenRenderer::DrawRows() {
     const int row = order[static_cast<size_t>(i)];
     const Look* want = RowOf(want_, row);
     const Look* shown = RowOf(shown_, row);
-    if (RowsEqual(want, shown)) continue;
+    if ((open_rows_ & RowBit(row)) == 0 || RowsEqual(want, shown)) continue;
     std::array<int, kScreenColumns> changed{};
     int count = 0;
     for (int c = 0; c < kScreenColumns; ++c) {
@@ -431,6 +450,8 @@ void ScreenRenderer::DrawRows() {
       }
     }
   }
+  // Every cell that differed is drawn (or, where the terminal cannot write, taken as shown).
+  open_rows_ = 0;
 }
 
 }  // namespace pc::host

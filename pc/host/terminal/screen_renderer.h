@@ -14,8 +14,9 @@
 // the terminal's cursor is hidden and stays where the last write ended, where the next
 // one most likely starts; once the screen has been quiet for kQuietUs it goes back to
 // the program's cursor and shows again. When the program moves its cursor itself (the
-// user types), it goes there at once; text streaming in after that takes it away again
-// until the next pause, so typing into a stream costs no cursor trips per character.
+// user types), it goes there at once unless text streamed in within kQuietUs: then the
+// echo is drawn and the cursor stays hidden until the stream pauses, so typing into a
+// stream costs neither a cursor trip per received character nor one per key.
 //
 // The renderer produces bytes (output()); writing them to the terminal, bringing the
 // full screen up and taking key input are the terminal's business.
@@ -104,6 +105,9 @@ class ScreenRenderer {
   bool frame_valid_ = false;
   std::array<Look, kScreenCells> want_{};
   std::array<Look, kScreenCells> shown_{};
+  // Rows (bit r) in which want_ may differ from shown_: those the last frames changed,
+  // moved or have not drawn yet; every other row is known to show what is wanted.
+  uint32_t open_rows_ = 0;
 
   Cursor cursor_;  // the program's, in the last frame
   bool have_visible_cursor_ = false;
@@ -118,6 +122,9 @@ class ScreenRenderer {
   bool excursion_ = false;
   bool have_output_ = false;
   uint64_t last_output_us_ = 0;
+  // The last frame that drew without the program moving its cursor: streamed text.
+  bool have_stream_ = false;
+  uint64_t last_stream_us_ = 0;
 };
 
 }  // namespace pc::host

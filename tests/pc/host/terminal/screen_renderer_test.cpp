@@ -484,7 +484,7 @@ TEST_F(RendererOnPty, CursorHidesWhileTextStreamsAndComesBackWhenQuiet) {
   EXPECT_EQ(Differences(f), "");
 }
 
-TEST_F(RendererOnPty, TypingShowsTheCursorAtOnceWhileTextStreams) {
+TEST_F(RendererOnPty, TypingIntoAStreamBringsTheCursorBackOnlyWhenItPauses) {
   ScreenFrame f = MainScreen(0);
   ReceiveWindow window;
   Frame(f, 0);
@@ -494,29 +494,55 @@ TEST_F(RendererOnPty, TypingShowsTheCursorAtOnceWhileTextStreams) {
     Frame(f, now += 8'000);
   }
   EXPECT_FALSE(vt_->cursor_visible());
-  // A key echoed in the type-ahead window moves the program's cursor.
+  // A key echoed in the type-ahead window moves the program's cursor: the echo shows at
+  // once, the cursor stays hidden and nothing shows or hides it.
   PutText(f, 20, 5, "k", 0x07);
   f.cursor_column = 6;
-  Frame(f, now += 3'000);
-  ExpectCursorAt(f);
-  // Text streaming on after the echo: the first character goes back to the text (the
-  // cursor hidden, a restore of the cursor saved there), the others cost themselves
-  // alone; no frame goes to the cursor and back.
+  std::string out = Frame(f, now += 3'000);
+  EXPECT_EQ(Differences(f), "");
+  EXPECT_FALSE(vt_->cursor_visible());
+  EXPECT_EQ(out.find(caps_.cnorm), std::string::npos) << out;
+  EXPECT_EQ(out.find(caps_.civis), std::string::npos) << out;
+  // Text streaming on after the echo: the first character goes back to the text (a
+  // restore of the cursor saved there), the others cost themselves alone.
   const std::string text = "CQ CQ DE";
   for (size_t i = 0; i < text.size(); ++i) {
     window.Take(f, text[i]);
-    const std::string out = Frame(f, now += 8'000);
+    out = Frame(f, now += 8'000);
     EXPECT_LE(out.size(), i == 0 ? 10u : 1u) << out;
     EXPECT_FALSE(vt_->cursor_visible());
   }
-  // The next key is echoed at once, with the cursor.
+  // The next key: echoed, the cursor still with the stream.
   PutText(f, 20, 6, "j", 0x07);
   f.cursor_column = 7;
   Frame(f, now += 3'000);
+  EXPECT_EQ(Differences(f), "");
+  EXPECT_FALSE(vt_->cursor_visible());
+  // The key's echo is not a stream: quiet counts from it too, and once the screen has
+  // been quiet the cursor is where the typing goes on.
+  EXPECT_EQ(renderer_.DueUs(), now + ScreenRenderer::kQuietUs);
+  TickAt(now + ScreenRenderer::kQuietUs - 1);
+  EXPECT_FALSE(vt_->cursor_visible());
+  TickAt(now += ScreenRenderer::kQuietUs);
   ExpectCursorAt(f);
-  // A pause in the stream brings it back after the next text too.
+  // Typing with no stream: each echo shows the cursor at once, however fast the keys.
+  for (int k = 0; k < 3; ++k) {
+    PutText(f, 20, 7 + k, "m", 0x07);
+    f.cursor_column = 8 + k;
+    Frame(f, now += 15'000);
+    ExpectCursorAt(f);
+  }
+  // Text after a pause: drawn and the cursor back at once; the text after that hides it,
+  // and a key then waits for the pause again.
   window.Take(f, 'D');
+  Frame(f, now += ScreenRenderer::kQuietUs);
+  ExpectCursorAt(f);
+  window.Take(f, 'E');
   Frame(f, now += 8'000);
+  EXPECT_FALSE(vt_->cursor_visible());
+  PutText(f, 20, 10, "n", 0x07);
+  f.cursor_column = 11;
+  Frame(f, now += 3'000);
   EXPECT_FALSE(vt_->cursor_visible());
   TickAt(now + ScreenRenderer::kQuietUs);
   ExpectCursorAt(f);
