@@ -455,6 +455,21 @@ class Dorv:
             except OSError:
                 pass
         self.pane.close()
+        # A program that outlived a failed case (its shell gone, its server stopped) would
+        # go on opening its port's path, which a later case's pty may get: every process
+        # still working in this case's directory ends with it.
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                cwd = os.readlink(f"/proc/{entry}/cwd")
+            except OSError:
+                continue
+            if cwd == self.workdir or cwd.startswith(self.workdir + os.sep):
+                try:
+                    os.kill(int(entry), signal.SIGKILL)
+                except OSError:
+                    pass
 
 
 def last_nonblank(lines, count):
