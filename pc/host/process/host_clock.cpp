@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,30 @@ uint64_t MonotonicUs() {
 }
 
 constexpr int64_t kZoneRecheckUs = 60'000'000;
+
+// epoll_pwait2 came with Linux 5.11 and the GNU C library 2.35. With an older library
+// the system call is made directly where its timeout has the C library's layout; where
+// neither has it, ENOSYS sends the wait to ppoll.
+int EpollWait(int epoll_fd, struct epoll_event* events, int max_events,
+              const struct timespec* timeout) {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 35))
+  return ::epoll_pwait2(epoll_fd, events, max_events, timeout, nullptr);
+#elif defined(SYS_epoll_pwait2)
+  if constexpr (sizeof(time_t) == 8) {
+    return static_cast<int>(
+        ::syscall(SYS_epoll_pwait2, epoll_fd, events, max_events, timeout, nullptr, 0));
+  }
+  errno = ENOSYS;
+  return -1;
+#else
+  (void)epoll_fd;
+  (void)events;
+  (void)max_events;
+  (void)timeout;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
 
 }  // namespace
 
@@ -161,8 +186,7 @@ void HostClock::WaitUntil(uint64_t deadline_us, const std::vector<HostSource*>& 
   }
   if (RegisterFds(fd_list, polled, count)) {
     struct epoll_event events[kMaxWaitFds];
-    const int ready =
-        ::epoll_pwait2(epoll_fd_, events, static_cast<int>(kMaxWaitFds), timeout_ptr, nullptr);
+    const int ready = EpollWait(epoll_fd_, events, static_cast<int>(kMaxWaitFds), timeout_ptr);
     ReadClock();
     if (ready >= 0) {
       // epoll's event bits are poll's; a source given the same descriptor as another
