@@ -39,11 +39,11 @@ wait_for() {  # file, pattern: waits up to 10 s for the pattern in the file
 # A fresh pane with a shell, once its prompt shows: keys sent before the shell has set
 # up its terminal may be lost.
 new_shell() {
-  tmux kill-session -t "$session" 2>/dev/null
+  tmux kill-session -t "=$session" 2>/dev/null
   tmux new-session -d -s "$session" -x 80 -y 25 "sh"
   i=0
   while [ $i -lt 100 ]; do
-    if tmux capture-pane -p -t "$session" | grep -q '[$#] *$'; then return 0; fi
+    if tmux capture-pane -p -t "=$session:" | grep -q '[$#] *$'; then return 0; fi
     sleep 0.1
     i=$((i + 1))
   done
@@ -53,7 +53,7 @@ new_shell() {
 screen_has() {  # pattern: waits up to 10 s for the pattern on the tmux screen
   i=0
   while [ $i -lt 100 ]; do
-    if tmux capture-pane -p -t "$session" | grep -q "$1"; then return 0; fi
+    if tmux capture-pane -p -t "=$session:" | grep -q "$1"; then return 0; fi
     sleep 0.1
     i=$((i + 1))
   done
@@ -67,30 +67,30 @@ run_case() {
   rm -f "$work"/*
   new_shell
   printf 'stty -a > %s/child\nexit 3\n' "$work" > "$work/child.sh"
-  tmux send-keys -t "$session" "stty -a > $work/before; echo ready" Enter
+  tmux send-keys -t "=$session:" "stty -a > $work/before; echo ready" Enter
   wait_for "$work/before" "speed" || { echo "FAIL $how: no shell"; failures=$((failures + 1)); return; }
   args=""
   [ "$how" = crash ] && args=crash
   [ "$how" = lazy ] && args=lazy
   [ "$how" = stalled ] && args=flood
   # The program runs in the foreground, as a user runs it; the inner shell gives its pid.
-  tmux send-keys -t "$session" "SCREEN_DEMO_CHILD=$work/child.sh sh -c 'echo \$\$ > $work/pid; exec $demo $args'; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
+  tmux send-keys -t "=$session:" "SCREEN_DEMO_CHILD=$work/child.sh sh -c 'echo \$\$ > $work/pid; exec $demo $args'; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
   wait_for "$work/pid" "[0-9]" || { echo "FAIL $how: not started"; failures=$((failures + 1)); return; }
   if [ "$how" != crash ]; then
     screen_has "screen demo" || { echo "FAIL $how: screen not drawn"; failures=$((failures + 1)); }
   fi
   pid=$(cat "$work/pid")
   case $how in
-    key|lazy) tmux send-keys -t "$session" Escape ;;
+    key|lazy) tmux send-keys -t "=$session:" Escape ;;
     child)
-      tmux send-keys -t "$session" s
+      tmux send-keys -t "=$session:" s
       if ! wait_for "$work/child" "speed" || ! cmp -s "$work/before" "$work/child"; then
         echo "FAIL $how: the child did not get the terminal's own settings"
         failures=$((failures + 1))
       fi
       screen_has "child 3" || { echo "FAIL $how: screen not back after the child"; failures=$((failures + 1)); }
       screen_has "screen demo" || { echo "FAIL $how: screen not redrawn"; failures=$((failures + 1)); }
-      tmux send-keys -t "$session" Escape ;;
+      tmux send-keys -t "=$session:" Escape ;;
     TERM) kill -TERM "$pid" ;;
     HUP) kill -HUP "$pid" ;;
     USR1) kill -USR1 "$pid" ;;
@@ -103,21 +103,21 @@ run_case() {
         sleep 0.1; i=$((i + 1))
       done
       grep -q '^[0-9]* ([^)]*) T' "/proc/$pid/stat" || { echo "FAIL $how: did not stop"; failures=$((failures + 1)); }
-      stty -a < "$(tmux display -p -t "$session" '#{pane_tty}')" > "$work/stopped"
+      stty -a < "$(tmux display -p -t "=$session:" '#{pane_tty}')" > "$work/stopped"
       if ! cmp -s "$work/before" "$work/stopped"; then
         echo "FAIL $how: terminal settings not given back while stopped"
         diff "$work/before" "$work/stopped"
         failures=$((failures + 1))
       fi
-      [ "$(tmux display -p -t "$session" '#{alternate_on}')" = 0 ] || { echo "FAIL $how: screen not left while stopped"; failures=$((failures + 1)); }
-      tmux send-keys -t "$session" "clear; fg" Enter
+      [ "$(tmux display -p -t "=$session:" '#{alternate_on}')" = 0 ] || { echo "FAIL $how: screen not left while stopped"; failures=$((failures + 1)); }
+      tmux send-keys -t "=$session:" "clear; fg" Enter
       screen_has "screen demo" || { echo "FAIL $how: screen not redrawn after fg"; failures=$((failures + 1)); }
-      [ "$(tmux display -p -t "$session" '#{alternate_on}')" = 1 ] || { echo "FAIL $how: screen not taken again"; failures=$((failures + 1)); }
-      tmux send-keys -t "$session" x
+      [ "$(tmux display -p -t "=$session:" '#{alternate_on}')" = 1 ] || { echo "FAIL $how: screen not taken again"; failures=$((failures + 1)); }
+      tmux send-keys -t "=$session:" x
       screen_has "key 120" || { echo "FAIL $how: keys not read after fg"; failures=$((failures + 1)); }
-      tmux send-keys -t "$session" Escape
+      tmux send-keys -t "=$session:" Escape
       screen_has "screen_demo: ended with code 0" || { echo "FAIL $how: no end after fg"; failures=$((failures + 1)); }
-      tmux send-keys -t "$session" "stty -a > $work/after_fg" Enter
+      tmux send-keys -t "=$session:" "stty -a > $work/after_fg" Enter
       if ! wait_for "$work/after_fg" "speed" || ! cmp -s "$work/before" "$work/after_fg"; then
         echo "FAIL $how: terminal settings differ after the end that followed fg"
         failures=$((failures + 1))
@@ -160,7 +160,7 @@ run_case() {
   [ "$how" = stop ] && expected_line="ended with code 0"
   if [ -n "$expected_line" ] && ! screen_has "screen_demo: $expected_line"; then
     echo "FAIL $how: no exit line"
-    tmux capture-pane -p -t "$session"
+    tmux capture-pane -p -t "=$session:"
     failures=$((failures + 1))
   fi
   if [ "$how" = lazy ] && ! screen_has "screen demo: press keys"; then
@@ -188,7 +188,7 @@ run_case stalled 143
 # the terminal untouched.
 rm -f "$work"/*
 new_shell
-tmux send-keys -t "$session" "stty -a > $work/before; TERM=dumb $demo 2> $work/err; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
+tmux send-keys -t "=$session:" "stty -a > $work/before; TERM=dumb $demo 2> $work/err; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
 if wait_for "$work/after" "speed"; then
   if grep -q "status 1" "$work/status" && grep -q "cannot place the cursor" "$work/err" &&
      [ "$(wc -l < "$work/err")" -eq 1 ] && cmp -s "$work/before" "$work/after"; then
@@ -206,12 +206,12 @@ fi
 
 # The terminal closed under the program.
 rm -f "$work"/*
-tmux kill-session -t "$session" 2>/dev/null
+tmux kill-session -t "=$session" 2>/dev/null
 tmux new-session -d -s "$session" -x 80 -y 25 \
   "SCREEN_DEMO_EXIT_FILE=$work/exit sh -c 'echo \$\$ > $work/pid; exec $demo'"
 if wait_for "$work/pid" "[0-9]" && screen_has "screen demo"; then
   pid=$(cat "$work/pid")
-  tmux kill-session -t "$session"
+  tmux kill-session -t "=$session"
   if wait_for "$work/exit" "ended with code 129"; then
     echo "ok closed"
   else
