@@ -73,7 +73,7 @@ def host_env():
     write("host_env", "numbers", env(b"DORV_SIM_SEED=4294967296", b"DORV_SIM_FIRST_CALL_S=-1",
                                      b"DORV_SIM_QUIET=1"))
     write("host_env", "shells", env(b"COMSPEC=", b"SHELL=/bin/bash"))
-    write("host_env", "comspec", env(b"COMSPEC=/bin/dash", b"SHELL=/bin/bash"))
+    write("host_env", "shell_variables", env(b"COMSPEC=/bin/dash", b"SHELL=/bin/bash"))
     write("host_env", "drives", env(b"DORV_DRIVE_A=/mnt/a", b"DORV_DRIVE_C=", b"DORV_DRIVE_Z=/"))
     write("host_env", "nul_in_value", env(b"DORV_COM1=/dev/tty\0S0", b"DORV_MOUSE=off\0on"))
     write("host_env", "no_equals", env(b"DORV_COM1", b"=value", b"DORV_DISPLAY=mda=cga"))
