@@ -11,9 +11,7 @@ The band's own CQs are put off (DORV_SIM_FIRST_CALL_S), so only the answer to th
 comes.
 """
 import os
-import signal
 import struct
-import subprocess
 import sys
 
 import e2e
@@ -46,14 +44,10 @@ def receive_text(dorv):
 
 
 def test(build_dir):
-    sim = subprocess.Popen([f"{build_dir}/dist/tono-sim", "--seed", SEED],
-                           stdout=subprocess.PIPE, text=True,
-                           env=dict(os.environ, DORV_SIM_FIRST_CALL_S=NO_BAND_CQ_S))
+    sim = e2e.TonoSim(build_dir, SEED, NO_BAND_CQ_S)
     dorv = None
     try:
-        path = sim.stdout.readline().strip()
-        e2e.check(path.startswith("/dev/"), f"tono-sim printed {path!r}, not a pty path")
-        dorv = e2e.Dorv(build_dir, "amtor", path)
+        dorv = e2e.Dorv(build_dir, "amtor", sim.path)
         record = setup_record()
         e2e.check(len(record) == 63, "the set-up record is 63 bytes")
         with open(os.path.join(dorv.station, "DORV777.CFG"), "wb") as f:
@@ -101,11 +95,7 @@ def test(build_dir):
     finally:
         if dorv is not None:
             dorv.close()
-        sim.send_signal(signal.SIGTERM)
-        try:
-            sim.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            sim.kill()
+        sim.close()
 
 
 if __name__ == "__main__":

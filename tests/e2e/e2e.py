@@ -327,6 +327,26 @@ INIT_MESSAGE = "WAIT FOR INITIALIZATION"
 STATUS_ROW = 16
 
 
+class TonoSim:
+    """tono-sim, the unit stand-in, on a pty of its own (its path in .path)."""
+
+    def __init__(self, build_dir, seed, first_call_s):
+        self.process = subprocess.Popen(
+            [f"{build_dir}/dist/tono-sim", "--seed", seed], stdout=subprocess.PIPE,
+            text=True, env=dict(os.environ, DORV_SIM_FIRST_CALL_S=first_call_s))
+        self.path = self.process.stdout.readline().strip()
+        if not self.path.startswith("/dev/"):
+            self.close()
+            raise Failure(f"tono-sim printed {self.path!r}, not a pty path")
+
+    def close(self):
+        self.process.send_signal(signal.SIGTERM)
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+
+
 class Dorv:
     """DORV777 started from the pane's shell, in a fresh station directory without
     DORV777.CFG."""

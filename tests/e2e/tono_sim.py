@@ -9,10 +9,7 @@ The band's first CQ is asked for 25 s after tono-sim starts (DORV_SIM_FIRST_CALL
 when DORV777 has been in its main loop for a while; without it the seed would choose
 40 to 120 s. The deadline still covers the longest gap.
 """
-import os
 import re
-import signal
-import subprocess
 import sys
 
 import e2e
@@ -29,14 +26,10 @@ def receive_text(dorv):
 
 
 def test(build_dir):
-    sim = subprocess.Popen([f"{build_dir}/dist/tono-sim", "--seed", SEED],
-                           stdout=subprocess.PIPE, text=True,
-                           env=dict(os.environ, DORV_SIM_FIRST_CALL_S=FIRST_CALL_S))
+    sim = e2e.TonoSim(build_dir, SEED, FIRST_CALL_S)
     dorv = None
     try:
-        path = sim.stdout.readline().strip()
-        e2e.check(path.startswith("/dev/"), f"tono-sim printed {path!r}, not a pty path")
-        dorv = e2e.Dorv(build_dir, "sim", path)
+        dorv = e2e.Dorv(build_dir, "sim", sim.path)
         dorv.start_to_main_loop()
 
         def captured():
@@ -70,11 +63,7 @@ def test(build_dir):
     finally:
         if dorv is not None:
             dorv.close()
-        sim.send_signal(signal.SIGTERM)
-        try:
-            sim.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            sim.kill()
+        sim.close()
 
 
 if __name__ == "__main__":
