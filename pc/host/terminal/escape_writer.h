@@ -97,6 +97,8 @@ class TermWriter {
   // The rendition in force after a restore.
   CellStyle StyleAfterRestore() const { return rc_restores_rendition_ ? saved_.style : style_; }
   void Restore();
+  // The bytes of a restore alone (for the cursor, whose rendition does not matter).
+  size_t RestoreBytes() const { return caps_.rc.size(); }
   // The bytes Place would write for a cell, and those of a restore followed by the
   // rendition for it.
   size_t PlaceCost(int row, int column, const CellStyle& style, const CellStyle& look) const;

@@ -72,6 +72,7 @@ void ScreenRenderer::Invalidate() {
   screen_valid_ = false;
   notice_shown_ = false;
   parked_ = false;
+  have_park_ = false;
 }
 
 void ScreenRenderer::ShowTooSmallNotice() {
@@ -164,6 +165,9 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     save_before_moving_ = !parked_ && on_stream_;
     stream_row_ = writer_.known() ? writer_.row() : -1;
     excursion_ = false;
+    last_frame_rows_ = frame_rows_;
+    frame_rows_ = 0;
+    scrolled_ = false;
     TryScroll();
     DrawRows();
     on_stream_ = !excursion_;
@@ -190,13 +194,38 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
 }
 
 void ScreenRenderer::Park() {
-  if (!writer_.At(cursor_.row, cursor_.column)) {
-    // Where the last write ended is where the next one most likely starts.
-    if (!parked_ && on_stream_) writer_.Save();
-    writer_.MoveTo(cursor_.row, cursor_.column);
+  const int row = cursor_.row, column = cursor_.column;
+  if (!writer_.At(row, column)) {
+    const bool saved_here =
+        writer_.saved_valid() && writer_.saved_row() == row && writer_.saved_column() == column;
+    // A slow stream: the frame drew on the row the one before it drew on, from the
+    // cursor and back to it, and moved nothing. Its text comes a character a frame, so
+    // the way back is the one taken most often, and the rendition in force is the text's.
+    const bool slow_stream =
+        !on_stream_ && !scrolled_ && frame_rows_ != 0 && (frame_rows_ & (frame_rows_ - 1)) == 0 &&
+        frame_rows_ == last_frame_rows_ && have_park_ && park_row_ == row && park_column_ == column;
+    if (!parked_ && on_stream_) {
+      // Where the last write ended is where the next one most likely starts.
+      writer_.Save();
+      writer_.MoveTo(row, column);
+    } else if (saved_here &&
+               (!slow_stream ||
+                (writer_.style_known() && writer_.StyleAfterRestore() == writer_.style())) &&
+               writer_.RestoreBytes() < writer_.MoveCost(row, column)) {
+      // Back with a restore, in the rendition saved here: that of the stream.
+      writer_.Restore();
+    } else {
+      writer_.MoveTo(row, column);
+      // Kept here, the cursor saved also brings back the stream's rendition after a trip
+      // elsewhere (the clock).
+      if (slow_stream) writer_.Save();
+    }
   }
   writer_.Visibility(cursor_.visibility);
   parked_ = true;
+  have_park_ = true;
+  park_row_ = row;
+  park_column_ = column;
 }
 
 void ScreenRenderer::Tick(uint64_t now_us) {
@@ -330,6 +359,7 @@ void ScreenRenderer::TryScroll() {
     fill = looks_.BlankIn(writer_.style());
   }
   BeforeMove(best.down ? best.top : best.bottom, writer_.known() ? writer_.column() : 0);
+  scrolled_ = true;
   writer_.Scroll(best.top, best.bottom, best.lines, best.down);
 
   const int keep = best.bottom - best.top + 1 - best.lines;
@@ -384,6 +414,7 @@ void ScreenRenderer::DrawCell(int index) {
     writer_.Save();
   }
   if (row != stream_row_) excursion_ = true;
+  frame_rows_ |= RowBit(row);
   writer_.Glyph(LookTable::GlyphOf(look));
   shown_[static_cast<size_t>(index)] = look;
 }

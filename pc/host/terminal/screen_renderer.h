@@ -120,6 +120,12 @@ class ScreenRenderer {
   bool on_stream_ = false;
   int stream_row_ = -1;
   bool excursion_ = false;
+  // Rows (bit r) the frame drew cells on, and those the frame before it drew on.
+  uint32_t frame_rows_ = 0, last_frame_rows_ = 0;
+  bool scrolled_ = false;  // the frame moved a band of rows
+  // Where the cursor was last put back.
+  bool have_park_ = false;
+  int park_row_ = 0, park_column_ = 0;
   bool have_output_ = false;
   uint64_t last_output_us_ = 0;
   // The last frame that drew without the program moving its cursor: streamed text.

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -482,6 +483,64 @@ TEST_F(RendererOnPty, CursorHidesWhileTextStreamsAndComesBackWhenQuiet) {
   ExpectCursorAt(f);
   EXPECT_EQ(renderer_.DueUs(), ScreenRenderer::kNoDeadline);
   EXPECT_EQ(Differences(f), "");
+}
+
+// Whether the bytes change the rendition (an SGR sequence).
+bool ChangesRendition(const std::string& out) {
+  for (size_t at = out.find("\033["); at != std::string::npos; at = out.find("\033[", at + 1)) {
+    size_t end = at + 2;
+    while (end < out.size() && ((out[end] >= '0' && out[end] <= '9') || out[end] == ';')) ++end;
+    if (end < out.size() && out[end] == 'm') return true;
+  }
+  return false;
+}
+
+// A slow stream (45.45 baud, a character every 165 ms): each character is drawn and the
+// cursor put back in the same frame. The way back is a restore of the cursor saved at
+// its place, in the text's rendition, so a character costs the way to the text, itself
+// and the restore, and a clock tick in between brings no change of colours with the
+// next character.
+TEST_F(RendererOnPty, SlowStreamGoesBackToTheCursorWithARestore) {
+  ScreenFrame f = MainScreen(0);
+  ReceiveWindow window;
+  Frame(f, 0);
+  uint64_t now = 2'000'000;
+  const std::string text = "CQ CQ DE K1ABC K1ABC PSE K";
+  size_t worst = 0;
+  int second = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    window.Take(f, text[i]);
+    const std::string out = Frame(f, now += 165'000);
+    ASSERT_EQ(Differences(f), "") << "character " << i;
+    ExpectCursorAt(f);
+    if (i >= 3 && text[i] != ' ') worst = std::max(worst, out.size());
+    if (i % 6 == 5) {
+      // The clock's second, between two characters.
+      PutText(f, 16, 77, std::to_string(second++ % 10), kStatusAttr);
+      Frame(f, now += 40'000);
+      ASSERT_EQ(Differences(f), "");
+      ExpectCursorAt(f);
+      window.Take(f, text[++i]);
+      const std::string next = Frame(f, now += 125'000);
+      EXPECT_FALSE(ChangesRendition(next)) << next;
+      ASSERT_EQ(Differences(f), "");
+      ExpectCursorAt(f);
+    }
+  }
+  // A move to the text (ESC[6A ESC[nnG), the character and the restore; a move back
+  // to the cursor instead of the restore (ESC[21;6H) is 5 bytes more.
+  EXPECT_LE(worst, 11u);
+  // A new line at that pace: the bars, and the cursor back with a restore.
+  window.Take(f, '\n');
+  const std::string line = Frame(f, now += 165'000);
+  EXPECT_EQ(Differences(f), "");
+  ExpectCursorAt(f);
+  EXPECT_NE(line.find(caps_.rc), std::string::npos) << testing::PrintToString(line);
+  window.Take(f, 'R');
+  Frame(f, now += 165'000);
+  EXPECT_EQ(Differences(f), "");
+  ExpectCursorAt(f);
+  EXPECT_TRUE(vt_->errors().empty()) << vt_->errors()[0];
 }
 
 TEST_F(RendererOnPty, TypingIntoAStreamBringsTheCursorBackOnlyWhenItPauses) {
