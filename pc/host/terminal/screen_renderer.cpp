@@ -168,6 +168,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     last_frame_rows_ = frame_rows_;
     frame_rows_ = 0;
     scrolled_ = false;
+    streaming_frame_ = streaming;
     TryScroll();
     DrawRows();
     on_stream_ = !excursion_;
@@ -413,7 +414,15 @@ void ScreenRenderer::DrawCell(int index) {
       writer_.StyleAfterRestore() == writer_.style()) {
     writer_.Save();
   }
-  if (row != stream_row_) excursion_ = true;
+  if (row != stream_row_) {
+    excursion_ = true;
+  } else if (streaming_frame_ && on_stream_ &&
+             !(writer_.saved_valid() && writer_.saved_row() == row)) {
+    // Text streaming in with no cursor saved on its row (it was saved elsewhere, or
+    // never): saved here, it becomes the row's start at the next new line, where the
+    // side bars go back to the text with a restore.
+    writer_.Save();
+  }
   frame_rows_ |= RowBit(row);
   writer_.Glyph(LookTable::GlyphOf(look));
   shown_[static_cast<size_t>(index)] = look;

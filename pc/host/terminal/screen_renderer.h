@@ -122,7 +122,8 @@ class ScreenRenderer {
   bool excursion_ = false;
   // Rows (bit r) the frame drew cells on, and those the frame before it drew on.
   uint32_t frame_rows_ = 0, last_frame_rows_ = 0;
-  bool scrolled_ = false;  // the frame moved a band of rows
+  bool scrolled_ = false;         // the frame moved a band of rows
+  bool streaming_frame_ = false;  // the frame came while output streams in
   // Where the cursor was last put back.
   bool have_park_ = false;
   int park_row_ = 0, park_column_ = 0;

@@ -543,6 +543,49 @@ TEST_F(RendererOnPty, SlowStreamGoesBackToTheCursorWithARestore) {
   EXPECT_TRUE(vt_->errors().empty()) << vt_->errors()[0];
 }
 
+// A fast stream of full lines after a slow one (or after the clock alone), with no trip
+// elsewhere: the cursor saved at the program's cursor is no use to it. Its first line
+// saves one on the stream's row, so that every new line goes back to the text in its
+// colours with a restore: the first character of each later line costs the restore and
+// itself alone.
+TEST_F(RendererOnPty, FastStreamAfterASlowOneGoesBackToEachNewLineWithARestore) {
+  ScreenFrame f = MainScreen(0);
+  ReceiveWindow window;
+  Frame(f, 0);
+  uint64_t now = 2'000'000;
+  for (int second = 0; second < 3; ++second) {
+    PutText(f, 16, 77, std::to_string(second), kStatusAttr);
+    Frame(f, now += 1'000'000);
+  }
+  for (char ch : std::string("RYRY")) {
+    window.Take(f, ch);
+    Frame(f, now += 165'000);
+  }
+  window.Take(f, '\n');
+  Frame(f, now += 165'000);
+  const std::string text = ("CQ CQ DE K1ABC K1ABC PSE K " + std::string(60, 'R')).substr(0, 78);
+  for (int line = 0; line < 3; ++line) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      window.Take(f, text[i]);
+      const std::string out = Frame(f, now += 8'000);
+      if (line > 0 && i == 0) {
+        // The first new line goes back to where the cursor was saved on the row, and
+        // saves it again at the row's start.
+        EXPECT_FALSE(ChangesRendition(out)) << "line " << line << ": " << out;
+        if (line > 1) {
+          EXPECT_EQ(out, caps_.rc + text.substr(0, 1)) << "line " << line;
+        }
+      }
+    }
+    window.Take(f, '\n');
+    Frame(f, now += 8'000);
+    ASSERT_EQ(Differences(f), "") << "line " << line;
+  }
+  TickAt(now + ScreenRenderer::kQuietUs);
+  ExpectCursorAt(f);
+  EXPECT_EQ(Differences(f), "");
+}
+
 TEST_F(RendererOnPty, TypingIntoAStreamBringsTheCursorBackOnlyWhenItPauses) {
   ScreenFrame f = MainScreen(0);
   ReceiveWindow window;
