@@ -159,7 +159,12 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
   // Typing into a stream: the echo is drawn at once, but the cursor stays hidden with the
   // stream and comes back only when the stream pauses (Tick), so a key costs its echo
   // and no trip of the cursor. Typing without a stream shows the cursor at once.
-  const bool stay_away = moved ? stream_recent : changes && streaming;
+  // A frame soon after one that put the cursor back, drawing where that one did not (the
+  // clock's second after a character of a slow stream), is no stream going on: the
+  // cursor goes back at once, as it did after the frame before, instead of hiding and
+  // coming back with a frame of its own once it is quiet.
+  const bool goes_on = !parked_ || (open_rows_ & ~frame_rows_) == 0;
+  const bool stay_away = moved ? stream_recent : changes && streaming && goes_on;
   if (changes) {
     if (stay_away || cursor.visibility == 0) writer_.Visibility(0);
     save_before_moving_ = !parked_ && on_stream_;

@@ -496,10 +496,11 @@ bool ChangesRendition(const std::string& out) {
 }
 
 // A slow stream (45.45 baud, a character every 165 ms): each character is drawn and the
-// cursor put back in the same frame. The way back is a restore of the cursor saved at
-// its place, in the text's rendition, so a character costs the way to the text, itself
-// and the restore, and a clock tick in between brings no change of colours with the
-// next character.
+// cursor put back in the same frame, and so is the clock's second that follows one
+// closely: no frame waits for the quiet time to bring the cursor back. The way back is
+// a restore of the cursor saved at its place, in the text's rendition, so a character
+// costs the way to the text, itself and the restore, and a clock tick in between brings
+// no change of colours with the next character.
 TEST_F(RendererOnPty, SlowStreamGoesBackToTheCursorWithARestore) {
   ScreenFrame f = MainScreen(0);
   ReceiveWindow window;
@@ -515,13 +516,17 @@ TEST_F(RendererOnPty, SlowStreamGoesBackToTheCursorWithARestore) {
     ExpectCursorAt(f);
     if (i >= 3 && text[i] != ' ') worst = std::max(worst, out.size());
     if (i % 6 == 5) {
-      // The clock's second, between two characters.
+      // The clock's second, between two characters: soon after the one before (within
+      // the quiet time, or not), it is no stream, and the cursor goes back at once.
+      const uint64_t after_us = i % 12 == 5 ? 10'000 : ScreenRenderer::kQuietUs;
       PutText(f, 16, 77, std::to_string(second++ % 10), kStatusAttr);
-      Frame(f, now += 40'000);
+      const std::string tick = Frame(f, now += after_us);
       ASSERT_EQ(Differences(f), "");
       ExpectCursorAt(f);
+      EXPECT_EQ(tick.find(caps_.civis), std::string::npos) << testing::PrintToString(tick);
+      EXPECT_EQ(renderer_.DueUs(), ScreenRenderer::kNoDeadline);
       window.Take(f, text[++i]);
-      const std::string next = Frame(f, now += 125'000);
+      const std::string next = Frame(f, now += 165'000 - after_us);
       EXPECT_FALSE(ChangesRendition(next)) << next;
       ASSERT_EQ(Differences(f), "");
       ExpectCursorAt(f);
