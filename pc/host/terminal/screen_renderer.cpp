@@ -174,6 +174,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     frame_rows_ = 0;
     scrolled_ = false;
     streaming_frame_ = streaming;
+    paced_ = have_output_ && now_us - last_output_us_ < kSlowStreamGapUs;
     TryScroll();
     DrawRows();
     on_stream_ = !excursion_;
@@ -204,12 +205,16 @@ void ScreenRenderer::Park() {
   if (!writer_.At(row, column)) {
     const bool saved_here =
         writer_.saved_valid() && writer_.saved_row() == row && writer_.saved_column() == column;
-    // A slow stream: the frame drew on the row the one before it drew on, from the
-    // cursor and back to it, and moved nothing. Its text comes a character a frame, so
-    // the way back is the one taken most often, and the rendition in force is the text's.
-    const bool slow_stream =
-        !on_stream_ && !scrolled_ && frame_rows_ != 0 && (frame_rows_ & (frame_rows_ - 1)) == 0 &&
-        frame_rows_ == last_frame_rows_ && have_park_ && park_row_ == row && park_column_ == column;
+    // A slow stream: the frame drew on the row the one before it drew on, a character
+    // time of the slowest line or so before, from the cursor and back to it, and moved
+    // nothing. Its text comes a character a frame, so the way back is the one taken
+    // most often, and the rendition in force is the text's. (The clock's second alone
+    // is no such stream: its colours kept with the cursor would cost the text that
+    // follows a change of colours.)
+    const bool slow_stream = !on_stream_ && !scrolled_ && paced_ && frame_rows_ != 0 &&
+                             (frame_rows_ & (frame_rows_ - 1)) == 0 &&
+                             frame_rows_ == last_frame_rows_ && have_park_ && park_row_ == row &&
+                             park_column_ == column;
     if (!parked_ && on_stream_) {
       // Where the last write ended is where the next one most likely starts.
       writer_.Save();

@@ -53,6 +53,9 @@ class ScreenRenderer {
  public:
   static constexpr uint64_t kQuietUs = 40'000;
   static constexpr uint64_t kNoDeadline = UINT64_MAX;
+  // Frames further apart than this are no stream, however slow (45.45 baud Baudot
+  // brings a character every 165 ms).
+  static constexpr uint64_t kSlowStreamGapUs = 500'000;
 
   // Looks at the terminal's description; rows and columns are its size.
   void Begin(const TermCaps& caps, const RendererOptions& options, int rows, int columns);
@@ -124,6 +127,7 @@ class ScreenRenderer {
   uint32_t frame_rows_ = 0, last_frame_rows_ = 0;
   bool scrolled_ = false;         // the frame moved a band of rows
   bool streaming_frame_ = false;  // the frame came while output streams in
+  bool paced_ = false;            // it came within kSlowStreamGapUs of the one before
   // Where the cursor was last put back.
   bool have_park_ = false;
   int park_row_ = 0, park_column_ = 0;

@@ -548,6 +548,32 @@ TEST_F(RendererOnPty, SlowStreamGoesBackToTheCursorWithARestore) {
   EXPECT_TRUE(vt_->errors().empty()) << vt_->errors()[0];
 }
 
+// The clock's second alone, once a second, is no slow stream: a stream that starts
+// after it gets no rendition back from a cursor saved with the clock's colours, and
+// changes colours only at its first character.
+TEST_F(RendererOnPty, StreamAfterTheClockAloneChangesColoursOnce) {
+  ScreenFrame f = MainScreen(0);
+  ReceiveWindow window;
+  Frame(f, 0);
+  uint64_t now = 0;
+  for (int second = 0; second < 4; ++second) {
+    PutText(f, 16, 77, std::to_string(second), kStatusAttr);
+    Frame(f, now += 1'000'000);
+    ExpectCursorAt(f);
+  }
+  const std::string text = "CQ CQ DE K1ABC";
+  for (size_t i = 0; i < text.size(); ++i) {
+    window.Take(f, text[i]);
+    const std::string out = Frame(f, now += i == 0 ? 300'000 : 8'000);
+    ASSERT_EQ(Differences(f), "") << "character " << i;
+    if (i > 0) {
+      EXPECT_FALSE(ChangesRendition(out)) << i << ": " << testing::PrintToString(out);
+    }
+  }
+  TickAt(now + ScreenRenderer::kQuietUs);
+  ExpectCursorAt(f);
+}
+
 // A fast stream of full lines after a slow one (or after the clock alone), with no trip
 // elsewhere: the cursor saved at the program's cursor is no use to it. Its first line
 // saves one on the stream's row, so that every new line goes back to the text in its
