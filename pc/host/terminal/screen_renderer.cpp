@@ -73,6 +73,7 @@ void ScreenRenderer::Invalidate() {
   notice_shown_ = false;
   parked_ = false;
   have_park_ = false;
+  slow_stream_saved_ = false;
 }
 
 void ScreenRenderer::ShowTooSmallNotice() {
@@ -215,21 +216,26 @@ void ScreenRenderer::Park() {
                              (frame_rows_ & (frame_rows_ - 1)) == 0 &&
                              frame_rows_ == last_frame_rows_ && have_park_ && park_row_ == row &&
                              park_column_ == column;
+    const bool same_rendition =
+        writer_.style_known() && writer_.StyleAfterRestore() == writer_.style();
     if (!parked_ && on_stream_) {
       // Where the last write ended is where the next one most likely starts.
       writer_.Save();
       writer_.MoveTo(row, column);
-    } else if (saved_here &&
-               (!slow_stream ||
-                (writer_.style_known() && writer_.StyleAfterRestore() == writer_.style())) &&
+      slow_stream_saved_ = false;
+    } else if (saved_here && (same_rendition || (!slow_stream && slow_stream_saved_)) &&
                writer_.RestoreBytes() < writer_.MoveCost(row, column)) {
-      // Back with a restore, in the rendition saved here: that of the stream.
+      // Back with a restore. In another rendition only right after the slow stream's
+      // own frames (a trip to the clock between two characters): the rendition saved
+      // here is the stream's, which its next character needs.
       writer_.Restore();
+      slow_stream_saved_ = slow_stream;
     } else {
       writer_.MoveTo(row, column);
       // Kept here, the cursor saved also brings back the stream's rendition after a trip
       // elsewhere (the clock).
       if (slow_stream) writer_.Save();
+      slow_stream_saved_ = slow_stream;
     }
   }
   writer_.Visibility(cursor_.visibility);

@@ -131,6 +131,9 @@ class ScreenRenderer {
   // Where the cursor was last put back.
   bool have_park_ = false;
   int park_row_ = 0, park_column_ = 0;
+  // The last frame that put the cursor back was one of a slow stream, and the cursor
+  // saved there is in the stream's rendition.
+  bool slow_stream_saved_ = false;
   bool have_output_ = false;
   uint64_t last_output_us_ = 0;
   // The last frame that drew without the program moving its cursor: streamed text.

@@ -548,30 +548,44 @@ TEST_F(RendererOnPty, SlowStreamGoesBackToTheCursorWithARestore) {
   EXPECT_TRUE(vt_->errors().empty()) << vt_->errors()[0];
 }
 
-// The clock's second alone, once a second, is no slow stream: a stream that starts
-// after it gets no rendition back from a cursor saved with the clock's colours, and
-// changes colours only at its first character.
-TEST_F(RendererOnPty, StreamAfterTheClockAloneChangesColoursOnce) {
-  ScreenFrame f = MainScreen(0);
-  ReceiveWindow window;
-  Frame(f, 0);
+// What comes before a stream can keep the cursor saved at the program's cursor in its
+// own colours: the clock's second alone (once a second: no slow stream), or a message
+// line written a few times in a row in other colours and then the clock. A stream that
+// starts after either gets no rendition back from that cursor, and changes colours
+// only at its first character.
+TEST_F(RendererOnPty, StreamAfterOtherOutputChangesColoursOnce) {
+  const struct {
+    const char* name;
+    int messages;  // a message line written this many times, 200 ms apart, first
+  } cases[] = {{"the clock alone", 0}, {"a message line, then the clock", 4}};
   uint64_t now = 0;
-  for (int second = 0; second < 4; ++second) {
-    PutText(f, 16, 77, std::to_string(second), kStatusAttr);
-    Frame(f, now += 1'000'000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenFrame f = MainScreen(0);
+    ReceiveWindow window;
+    Frame(f, now += 10'000'000);
+    for (int m = 0; m < c.messages; ++m) {
+      PutText(f, 22, 2, "Link down " + std::to_string(m), 0x4F);
+      Frame(f, now += 200'000);
+      ExpectCursorAt(f);
+    }
+    for (int second = 0; second < 4; ++second) {
+      PutText(f, 16, 77, std::to_string(second), kStatusAttr);
+      Frame(f, now += 1'000'000);
+      ExpectCursorAt(f);
+    }
+    const std::string text = "CQ CQ DE K1ABC";
+    for (size_t i = 0; i < text.size(); ++i) {
+      window.Take(f, text[i]);
+      const std::string out = Frame(f, now += i == 0 ? 300'000 : 8'000);
+      ASSERT_EQ(Differences(f), "") << "character " << i;
+      if (i > 0) {
+        EXPECT_FALSE(ChangesRendition(out)) << i << ": " << testing::PrintToString(out);
+      }
+    }
+    TickAt(now += ScreenRenderer::kQuietUs);
     ExpectCursorAt(f);
   }
-  const std::string text = "CQ CQ DE K1ABC";
-  for (size_t i = 0; i < text.size(); ++i) {
-    window.Take(f, text[i]);
-    const std::string out = Frame(f, now += i == 0 ? 300'000 : 8'000);
-    ASSERT_EQ(Differences(f), "") << "character " << i;
-    if (i > 0) {
-      EXPECT_FALSE(ChangesRendition(out)) << i << ": " << testing::PrintToString(out);
-    }
-  }
-  TickAt(now + ScreenRenderer::kQuietUs);
-  ExpectCursorAt(f);
 }
 
 // A fast stream of full lines after a slow one (or after the clock alone), with no trip
