@@ -16,7 +16,11 @@
 // the program's cursor and shows again. When the program moves its cursor itself (the
 // user types), it goes there at once unless text streamed in within kQuietUs: then the
 // echo is drawn and the cursor stays hidden until the stream pauses, so typing into a
-// stream costs neither a cursor trip per received character nor one per key.
+// stream costs neither a cursor trip per received character nor one per key. A slow
+// stream (each character after quiet, drawn and the cursor put back in its own frame)
+// keeps the cursor saved at the program's cursor in the text's rendition, so each way
+// back is a restore; a frame soon after such a one that draws elsewhere (the clock's
+// second) puts the cursor back at once too, instead of hiding it until quiet.
 //
 // The renderer produces bytes (output()); writing them to the terminal, bringing the
 // full screen up and taking key input are the terminal's business.
