@@ -1,5 +1,7 @@
 #include "pc/hw/pic.h"
 
+#include <bit>
+
 namespace pc {
 namespace {
 
@@ -77,12 +79,12 @@ void Pic8259::SetIrqSource(int irq, const void* source, bool level) {
 // The level to serve next, or -1: a request is served only when no level of the same or
 // a higher priority is in service (fixed priority, fully nested).
 int Pic8259::HighestRequest(const Chip& chip, uint8_t requests) {
-  const uint8_t open = static_cast<uint8_t>(requests & ~chip.imr);
-  for (int n = 0; n < 8; ++n) {
-    if (chip.isr & Bit(n)) return -1;
-    if (open & Bit(n)) return n;
-  }
-  return -1;
+  // Asked at every service point, nearly always with nothing requested: no loop.
+  const unsigned open = static_cast<uint8_t>(requests & ~chip.imr);
+  if (open == 0) return -1;
+  const int level = std::countr_zero(open);
+  const unsigned same_or_higher = (2u << level) - 1;
+  return (chip.isr & same_or_higher) != 0 ? -1 : level;
 }
 
 bool Pic8259::SlaveInterrupt() const {

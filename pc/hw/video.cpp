@@ -12,8 +12,13 @@ constexpr uint16_t kMonoCrtcIndex = 0x3B4, kMonoCrtcData = 0x3B5, kMonoStatus = 
 constexpr uint16_t kColourCrtcIndex = 0x3D4, kColourCrtcData = 0x3D5, kColourStatus = 0x3DA;
 constexpr uint8_t kCrtcCursorStart = 0x0A, kCrtcCursorEnd = 0x0B, kCrtcCursorHigh = 0x0E,
                   kCrtcCursorLow = 0x0F, kCrtcIndexMask = 0x1F;
+constexpr uint32_t kAllRows = (1u << kScreenRows) - 1;
 constexpr uint16_t kCursorDisable = 0x2000;  // bit 5 of the start line
 constexpr uint8_t kCursorLineMask = 0x1F;
+
+uint32_t RowBit(uint32_t row) {
+  return 1u << row;
+}
 
 // Status port bits and the timing of a 15.7 kHz, 60 Hz display. Times in tenths of a
 // microsecond so that the 63.5 us line comes out exact.
@@ -61,6 +66,7 @@ void Video::SetMode(uint8_t mode) {
     mode_ = mode == 7 ? 7 : 3;
   }
   cells_.fill(kBlankCell);
+  changed_rows_ = kAllRows;
   cursor_address_ = 0;
   cursor_shape_ = mode_ == 7 ? kMonoNormalCursor : kColourNormalCursor;
   Changed();
@@ -86,21 +92,24 @@ uint16_t Video::ReadWord(uint16_t seg, uint16_t offset) const {
 void Video::WriteWord(uint16_t seg, uint16_t offset, uint16_t word) {
   uint32_t index = 0;
   if (!PageByte(seg, offset, index)) return;
-  bool changed = false;
-  if ((index & 1) == 0) {
-    uint16_t& cell = cells_[index / 2];
-    changed = cell != word;
-    cell = word;
-  } else {
-    uint16_t& first = cells_[index / 2];
-    uint16_t& second = cells_[index / 2 + 1];
-    const uint16_t new_first = static_cast<uint16_t>((first & 0x00FF) | (word << 8));
+  const uint32_t cell_index = index / 2;
+  uint16_t& first = cells_[cell_index];
+  uint16_t new_first = word;
+  bool second_changed = false;
+  if ((index & 1) != 0) {
+    // A word across two cells: the high byte of one and the low byte of the next, which
+    // may begin the next row.
+    uint16_t& second = cells_[cell_index + 1];
+    new_first = static_cast<uint16_t>((first & 0x00FF) | (word << 8));
     const uint16_t new_second = static_cast<uint16_t>((second & 0xFF00) | (word >> 8));
-    changed = new_first != first || new_second != second;
-    first = new_first;
+    second_changed = new_second != second;
     second = new_second;
+    if (second_changed) changed_rows_ |= RowBit((cell_index + 1) / kScreenColumns);
   }
-  if (changed) Changed();
+  const bool first_changed = new_first != first;
+  first = new_first;
+  if (first_changed) changed_rows_ |= RowBit(cell_index / kScreenColumns);
+  if (first_changed || second_changed) Changed();
 }
 
 const std::array<uint16_t, kScreenCells>& Video::cells() const {
@@ -108,6 +117,11 @@ const std::array<uint16_t, kScreenCells>& Video::cells() const {
 }
 uint64_t Video::generation() const {
   return generation_;
+}
+uint32_t Video::TakeChangedRows() {
+  const uint32_t rows = changed_rows_;
+  changed_rows_ = 0;
+  return rows;
 }
 
 uint8_t Video::cursor_row() const {

@@ -42,6 +42,9 @@ class Video : public PortDevice {
   const std::array<uint16_t, kScreenCells>& cells() const;
   // Counts every change of cells, cursor or mode, so a renderer can skip quiet frames.
   uint64_t generation() const;
+  // The rows whose cells changed since the last call (bit r for row r), and from then on
+  // none: a renderer that keeps a copy of the cells copies only these.
+  uint32_t TakeChangedRows();
 
   // Cursor, 0-based, as the BIOS keeps it.
   uint8_t cursor_row() const;
@@ -73,6 +76,7 @@ class Video : public PortDevice {
   std::array<uint8_t, 32> crtc_{};  // registers without a meaning here, kept for reads
   uint8_t crtc_index_ = 0;
   uint64_t generation_ = 0;
+  uint32_t changed_rows_ = (1u << kScreenRows) - 1;  // a new adapter: all of them
   uint64_t now_us_ = 0;
 };
 

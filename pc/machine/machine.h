@@ -80,6 +80,10 @@ class HostSource {
   virtual uint64_t WakeLimitUs() const { return kNever; }
   // Called just before the machine goes to sleep (the terminal renders here).
   virtual void BeforeSleep(uint64_t now_us) { (void)now_us; }
+  // True for a source whose Pump after a wait that found its fd readable reads all the
+  // fd has (or, when it stops short, asks the host itself at its next Pump): the wait
+  // then reports the fd only when more comes, not again at every wait while it is ready.
+  virtual bool TakesAllWhenWoken() const { return false; }
 
   // What the idle wait saw of the fd (poll's revents), for the Pump right after it: the
   // source need not ask the host again whether its fd is ready.

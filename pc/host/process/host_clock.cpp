@@ -148,7 +148,9 @@ bool HostClock::RegisterFds(const int* fds, HostSource* const* sources, size_t c
     for (size_t r = 0; r < registered_count_ && !known; ++r) known = registered_[r].fd == fds[i];
     if (known) continue;
     struct epoll_event ev {};
-    ev.events = EPOLLIN;
+    // Level-triggered, epoll looks at a ready descriptor again at the next wait, only to
+    // find it read; a source that reads all it is woken for needs only the news.
+    ev.events = EPOLLIN | (sources[i]->TakesAllWhenWoken() ? EPOLLET : 0u);
     ev.data.fd = fds[i];
     if (::epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, fds[i], &ev) != 0) {
       // A descriptor epoll does not take (a regular file): poll() from now on.

@@ -353,10 +353,11 @@ void SerialTty::Pump(uint64_t now_us) {
   if (gone_) TryReopen(now_us);
   if (fd_ < 0) return;
   FlushTx();
-  ReadAvailable(from_wait && !reopened ? waited : kAskHost);
+  ReadAvailable(from_wait && !reopened && !left_on_device_ ? waited : kAskHost);
 }
 
 void SerialTty::ReadAvailable(int waited) {
+  left_on_device_ = false;
   while (fd_ >= 0 && rx_.size() < kRxQueueLimit) {
     struct pollfd p {
       fd_, POLLIN, 0
@@ -401,6 +402,8 @@ void SerialTty::ReadAvailable(int waited) {
     }
     if (drained) return;
   }
+  // The queue is full and the device was not found empty.
+  left_on_device_ = fd_ >= 0;
 }
 
 void SerialTty::ClassifyError(RxByte& byte) {

@@ -75,6 +75,7 @@ class SerialTty : public SerialLine, public HostSource {
   int PollFd() const override;
   void Pump(uint64_t now_us) override;
   uint64_t WakeLimitUs() const override;
+  bool TakesAllWhenWoken() const override { return true; }
 
   const std::string& path() const { return path_; }
   bool gone() const { return gone_; }
@@ -116,6 +117,9 @@ class SerialTty : public SerialLine, public HostSource {
   uint64_t last_modem_read_us_ = 0;
   uint64_t last_pump_us_ = 0;
   bool modem_read_ever_ = false;
+  // The last read stopped with the queue full, perhaps with bytes left on the device:
+  // the next pump asks the host, since the wait tells only of bytes that come later.
+  bool left_on_device_ = false;
 };
 
 // The reason an open failed, in the words the user sees, from an errno value.

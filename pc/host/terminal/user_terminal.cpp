@@ -427,8 +427,18 @@ void Terminal::MaybeRender(uint64_t now_us, bool now_or_never) {
 
 void Terminal::Render() {
   if (!screen_up_ || suspended_) return;
-  const Video& video = devices().video;
-  frame_.cells = video.cells();
+  Video& video = devices().video;
+  // The frame kept from the last render needs only the rows written since.
+  const uint32_t rows = video.TakeChangedRows();
+  if (!frame_valid_) {
+    frame_.cells = video.cells();
+  } else {
+    for (int r = 0; r < kScreenRows; ++r) {
+      if ((rows & (1u << r)) == 0) continue;
+      const auto first = video.cells().begin() + r * kScreenColumns;
+      std::copy(first, first + kScreenColumns, frame_.cells.begin() + r * kScreenColumns);
+    }
+  }
   frame_.cursor_row = video.cursor_row();
   frame_.cursor_column = video.cursor_column();
   frame_.cursor_shape = video.cursor_shape();

@@ -64,6 +64,42 @@ TEST_F(PicTest, RequestsAreEdgeTriggered) {
   EXPECT_TRUE(pic_.InterruptPending());
 }
 
+// Which request is served next, with some levels in service and some masked: the
+// highest open request, unless a level in service is as high or higher.
+TEST_F(PicTest, NextLevelServedAgainstMaskAndLevelsInService) {
+  struct Case {
+    const char* what;
+    std::vector<int> in_service;  // taken in this order, each nesting in the one before
+    uint8_t mask;
+    std::vector<int> requests;
+    int vector;  // what Acknowledge gives, -1 for nothing
+  };
+  const Case cases[] = {
+      {"nothing requested", {}, 0x00, {}, -1},
+      {"the level in service asks again", {3}, 0x00, {3}, -1},
+      {"one level higher than in service", {3}, 0x00, {2}, 0x0A},
+      {"one level lower than in service", {3}, 0x00, {4}, -1},
+      {"the highest request masked, the next open", {}, 0x01, {0, 6}, 0x0E},
+      {"masked above, open below the level in service", {4}, 0x02, {1, 7}, -1},
+      {"masked above, open above the level in service", {4}, 0x02, {1, 3}, 0x0B},
+      {"two in service, a request between them", {5, 2}, 0x00, {3}, -1},
+      {"all masked", {}, 0xFF, {0, 1, 5, 7}, -1},
+      {"the lowest level alone", {}, 0x7F, {7}, 0x0F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (int level : c.in_service) {
+      Raise(level);
+      ASSERT_EQ(pic_.Acknowledge(), 0x08 + level);
+    }
+    pic_.Out(0x21, c.mask);
+    for (int level : c.requests) Raise(level);
+    EXPECT_EQ(pic_.InterruptPending(), c.vector >= 0);
+    EXPECT_EQ(pic_.Acknowledge(), c.vector);
+  }
+}
+
 TEST_F(PicTest, SlaveRequestsComeThroughIrq2) {
   Raise(12);
   EXPECT_EQ(pic_.master_requests() & 0x04, 0x04);

@@ -47,6 +47,43 @@ TEST(Video, OnlyThe4000BytesOfTheActivePageAnswer) {
   EXPECT_EQ(v.cells()[0], 0x0720);
 }
 
+// What a renderer that keeps a copy of the cells must copy again: the rows of writes
+// that changed a cell, both rows of a word across a row's end, every row after a mode
+// set, and nothing twice.
+TEST(Video, ChangedRowsAreTheRowsOfChangedCells) {
+  struct Case {
+    const char* what;
+    uint16_t offset;
+    uint16_t word;
+    uint32_t rows;
+  };
+  const Case cases[] = {
+      {"first cell", 0, 0x1F41, 1u << 0},
+      {"last cell of row 2", 2 * 160 + 158, 0x1F41, 1u << 2},
+      {"first cell of row 3", 3 * 160, 0x1F41, 1u << 3},
+      {"the same word again", 3 * 160, 0x0720, 0},
+      {"a word across the end of row 4", 4 * 160 + 159, 0x4142, (1u << 4) | (1u << 5)},
+      {"across a row's end, only the first cell changing", 6 * 160 + 159, 0x2041, 1u << 6},
+      {"across a row's end, only the second cell changing", 7 * 160 + 159, 0x4107, 1u << 8},
+      {"last cell of the screen", 3998, 0x1E42, 1u << 24},
+      {"past the page", 4000, 0x1D43, 0},
+      {"another mode's segment", 0x8000, 0x1C44, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Video v;
+    v.Reset(Adapter::kVga);
+    EXPECT_EQ(v.TakeChangedRows(), (1u << kScreenRows) - 1);  // a fresh screen
+    EXPECT_EQ(v.TakeChangedRows(), 0u);
+    const uint16_t segment = c.offset == 0x8000 ? 0xB000 : 0xB800;
+    v.WriteWord(segment, c.offset == 0x8000 ? 0 : c.offset, c.word);
+    EXPECT_EQ(v.TakeChangedRows(), c.rows);
+    EXPECT_EQ(v.TakeChangedRows(), 0u);
+    v.SetMode(3);
+    EXPECT_EQ(v.TakeChangedRows(), (1u << kScreenRows) - 1);
+  }
+}
+
 TEST(Video, CrtcPortsMoveAndShapeTheCursor) {
   Video v;
   v.Reset(Adapter::kCga);

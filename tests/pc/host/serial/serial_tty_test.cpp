@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/process/host_clock.h"
+
 namespace pc::host {
 namespace {
 
@@ -119,6 +121,43 @@ TEST_F(PtyPair, BytesBothWaysIncludingFf) {
 
   for (char c : std::string("DE\xff", 3)) tty.Transmit(0, static_cast<uint8_t>(c));
   EXPECT_EQ(ReadFarEnd(3), std::string("DE\xff", 3));
+}
+
+// The wait reports the device only when bytes come, so what a full queue left on the
+// device must still be read once there is room, with no byte coming after it.
+TEST_F(PtyPair, BytesLeftOnTheDeviceByAFullQueueAreReadAfterTheNextWait) {
+  SerialTty tty;
+  std::string why;
+  ASSERT_TRUE(tty.Open(path_, why)) << why;
+  HostClock clock;
+  const std::vector<HostSource*> sources{&tty};
+  const auto wait_and_pump = [&] {
+    clock.WaitUntil(clock.NowUs() + 200'000, sources);
+    tty.Pump(clock.NowUs());
+  };
+  const auto send = [&](size_t count, size_t from) {
+    std::string bytes;
+    for (size_t i = from; i < from + count; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  };
+  const size_t first = SerialTty::kRxQueueLimit - 100, second = 500;
+  wait_and_pump();  // nothing yet: the device is watched from here on
+  send(first, 0);
+  wait_and_pump();
+  send(second, first);
+  wait_and_pump();  // fills the queue: 400 bytes stay on the device
+  std::string got;
+  RxByte b;
+  while (tty.Receive(0, b)) got.push_back(static_cast<char>(b.value));
+  EXPECT_EQ(got.size(), SerialTty::kRxQueueLimit);
+  for (int round = 0; round < 3 && got.size() < first + second; ++round) {
+    wait_and_pump();
+    while (tty.Receive(0, b)) got.push_back(static_cast<char>(b.value));
+  }
+  ASSERT_EQ(got.size(), first + second);
+  for (size_t i = 0; i < got.size(); ++i) {
+    ASSERT_EQ(got[i], static_cast<char>('A' + i % 26)) << "byte " << i;
+  }
 }
 
 TEST_F(PtyPair, PtyHasNoModemLinesSoTheyReadOn) {
