@@ -88,10 +88,8 @@ void Machine::Reset(Clock* clock) {
   activity_ = true;
   delivering_depth_ = 0;
   time_read_count_ = 0;
-  phase_lost_ = false;
-  phase_lost_us_ = 0;
   last_time_read_ = -1;
-  empty_key_tests_ = 0;
+  previous_key_test_empty_ = false;
   spin_port_ = -1;
   spin_value_ = 0;
   spin_count_ = 0;
@@ -102,7 +100,6 @@ DateTime Machine::LocalTime() {
   int64_t phase = wall % 1'000'000;
   if (phase < 0) phase += 1'000'000;
   phase -= phase % 10'000;  // DOS reads hundredths
-  phase = std::min(phase, kLatestPhaseUs);
   const uint64_t now = NowUs();
   // Keep the most recent read of each phase; the oldest goes when the list is full.
   int slot = -1, oldest = 0;
@@ -111,15 +108,7 @@ DateTime Machine::LocalTime() {
     if (time_reads_[i].at_us < time_reads_[oldest].at_us) oldest = i;
   }
   if (slot < 0) {
-    if (time_read_count_ < kTimeReads) {
-      slot = time_read_count_++;
-    } else {
-      slot = oldest;
-      if (StillWokenFor(time_reads_[slot], now)) {
-        phase_lost_ = true;
-        phase_lost_us_ = now;
-      }
-    }
+    slot = time_read_count_ < kTimeReads ? time_read_count_++ : oldest;
     time_reads_[slot] = TimeRead{phase, now, now};
   } else {
     time_reads_[slot].at_us = now;
@@ -142,33 +131,28 @@ uint64_t Machine::NextTimeOfDayWakeUs() {
   // Forget reads that are too old to matter.
   int kept = 0;
   for (int i = 0; i < time_read_count_; ++i) {
-    if (now - time_reads_[i].at_us <= kTimeReadMemoryUs) {
-      time_reads_[kept++] = time_reads_[i];
-    } else if (StillWokenFor(time_reads_[i], now)) {
-      phase_lost_ = true;  // unread although woken for: the host ran late
-      phase_lost_us_ = now;
-    }
+    if (now - time_reads_[i].at_us <= kTimeReadMemoryUs) time_reads_[kept++] = time_reads_[i];
   }
   time_read_count_ = kept;
   if (kept == 0) return kNever;
   const int64_t wall = clock_->LocalWallUs() + wall_offset_us_;
   int64_t into_second = wall % 1'000'000;
   if (into_second < 0) into_second += 1'000'000;
-  const auto until = [into_second](int64_t phase) {
-    const int64_t wait = phase - into_second;
-    return wait > 0 ? wait : wait + 1'000'000;
-  };
-  // The next change of the second, then each remembered phase as it comes round. A
-  // phase read for too long is kept while it is read, but no longer woken for
-  // (kPhaseChainUs). After a phase was lost, .90 of every second: a wait that counts
-  // seconds from the phase of its start caps that phase at .90, so it can always count
-  // there.
+  // The next change of the second, then each remembered phase as it comes round, and
+  // .90 of every second: a wait that counts seconds from the phase of its start caps
+  // that phase at .90, so it can always count there, even after a busy stretch in which
+  // the phase it waits for was read too long ago to be remembered.
   int64_t wait = 1'000'000 - into_second;
-  if (phase_lost_ && now - phase_lost_us_ <= kPhaseChainUs) {
-    wait = std::min(wait, until(kLatestPhaseUs));
-  }
+  wait = std::min(wait, kLatestPhaseUs > into_second ? kLatestPhaseUs - into_second
+                                                     : kLatestPhaseUs + 1'000'000 - into_second);
   for (int i = 0; i < kept; ++i) {
-    if (StillWokenFor(time_reads_[i], now)) wait = std::min(wait, until(time_reads_[i].phase_us));
+    // A phase from .90 on is met by the wake-up at .90; one read for too long is kept
+    // while it is read, but no longer woken for (kPhaseChainUs).
+    if (time_reads_[i].phase_us >= kLatestPhaseUs) continue;
+    if (now - time_reads_[i].since_us > kPhaseChainUs) continue;
+    int64_t until_phase = time_reads_[i].phase_us - into_second;
+    if (until_phase <= 0) until_phase += 1'000'000;
+    wait = std::min(wait, until_phase);
   }
   return now + static_cast<uint64_t>(wait);
 }
@@ -288,13 +272,9 @@ void Machine::DeliverInterrupts() {
 
 void Machine::IdleKeyTest() {
   Service();
-  if (activity_) empty_key_tests_ = 0;
-  if (empty_key_tests_ >= 2) {
-    WaitForEvent(NowUs() + kMaxIdleSleepUs);
-  } else {
-    ++empty_key_tests_;
-  }
+  if (!activity_ && previous_key_test_empty_) WaitForEvent(NowUs() + kMaxIdleSleepUs);
   activity_ = false;
+  previous_key_test_empty_ = true;
 }
 
 void Machine::WaitForEvent(uint64_t deadline_us) {

@@ -169,14 +169,13 @@ class Machine {
   // printer output); port writes count by themselves.
   void NoteActivity() { activity_ = true; }
   // A key test (int 16h) that found nothing: the idle rule. The machine sleeps only when
-  // the two key tests before found nothing too and nothing observable happened since, so
-  // a lone test (emptying the keyboard buffer, even right after a loop's last test)
-  // always returns at once, while a loop that keeps polling sleeps until something
-  // happens (at most kMaxIdleSleepUs).
+  // the previous key test found nothing too and nothing observable happened since, so
+  // one lone test (emptying the keyboard buffer) always returns at once, while a loop
+  // that keeps polling sleeps until something happens (at most kMaxIdleSleepUs).
   void IdleKeyTest();
   // A key test that found a key, or a key read.
   void KeyTestFoundKey() {
-    empty_key_tests_ = 0;
+    previous_key_test_empty_ = false;
     activity_ = false;
   }
   static constexpr uint64_t kMaxIdleSleepUs = 1'000'000;
@@ -194,12 +193,10 @@ class Machine {
     interrupt_flag_ = true;
   }
   // When a program that reads the time of day should next be woken: at the next change
-  // of the second and, for each fraction of a second at which it read the time during
-  // the last second and a half, when that fraction comes round again (a wait that counts
-  // seconds from the phase of its start compares with that fraction; a phase from .90 on
-  // counts at .90). After a phase was forgotten while a wait may still have needed it,
-  // .90 of each second too, where every such wait can count. kNever when it has not
-  // read the time lately.
+  // of the second, at .90 of each second, and, for each fraction of a second at which it
+  // read the time during the last second and a half, when that fraction comes round
+  // again (a wait that counts seconds from the phase of its start compares with that
+  // fraction); kNever when it has not read the time lately.
   uint64_t NextTimeOfDayWakeUs();
 
  private:
@@ -219,33 +216,26 @@ class Machine {
   int64_t wall_offset_us_ = 0;
   bool activity_ = true;
   int delivering_depth_ = 0;
-  // Fractions of a second (microseconds into the second, in hundredths, from .90 on
-  // taken as .90) at which the program read the time of day, with when it did.
+  // Fractions of a second (microseconds into the second, in hundredths) at which the
+  // program read the time of day, with when it did.
   struct TimeRead {
     int64_t phase_us = 0;
     uint64_t at_us = 0;
     uint64_t since_us = 0;  // when reads at this phase began, each within memory of the last
   };
-  bool StillWokenFor(const TimeRead& read, uint64_t now_us) const {
-    return now_us - read.since_us <= kPhaseChainUs;
-  }
-  static constexpr int kTimeReads = 16;
+  static constexpr int kTimeReads = 8;
   static constexpr uint64_t kTimeReadMemoryUs = 1'500'000;
-  // A wait that counts seconds from its phase is short (the programs' longest is 16 s);
-  // a phase read again and again for longer is a loop reading the time each time it is
+  // A wait that counts seconds from its phase is short (the programs' longest is 6 s); a
+  // phase read again and again for longer is a loop reading the time each time it is
   // woken, which would otherwise keep itself waking at that phase for ever. Such a phase
   // is no longer woken for until it has gone unread for kTimeReadMemoryUs.
-  static constexpr uint64_t kPhaseChainUs = 17'000'000;
-  // A wait capped at this phase counts there: later phases are met by it.
+  static constexpr uint64_t kPhaseChainUs = 7'000'000;
+  // A wait capped at this phase counts there: later phases need no wake-up of their own.
   static constexpr int64_t kLatestPhaseUs = 900'000;
   std::array<TimeRead, kTimeReads> time_reads_{};
   int time_read_count_ = 0;
-  // When a phase still woken for was last forgotten (a busy stretch read more phases
-  // than are kept, or a late host missed one): .90 is woken for a wait's length after.
-  bool phase_lost_ = false;
-  uint64_t phase_lost_us_ = 0;
   int64_t last_time_read_ = -1;
-  int empty_key_tests_ = 0;  // in a row, with nothing observable between them
+  bool previous_key_test_empty_ = false;
   int spin_port_ = -1;
   uint8_t spin_value_ = 0;
   int spin_count_ = 0;

@@ -51,8 +51,6 @@ TEST(TimedWaitTest, CountsSecondsAtThePhaseOfItsStart) {
       {500, 3, 3500, 3721},  // the phase may move on by a tick each second
       {0, 2, 2000, 2166},
       {200, 5, 5200, 5531},
-      // The longest wait of the program: its phase is woken for to the end.
-      {100, 16, 16100, 16250},
       // Capped: counted from .90; waiting for .95 would end past 2.0 s here.
       {950, 1, 1900, 2000},
       {970, 3, 3900, 4000},
@@ -61,7 +59,7 @@ TEST(TimedWaitTest, CountsSecondsAtThePhaseOfItsStart) {
     SCOPED_TRACE(std::to_string(c.seconds) + " s from " + std::to_string(c.start_ms) + " ms");
     Pc pc;
     StartTimedWait(pc, c.start_ms, c.seconds);
-    ASSERT_TRUE(pc.RunToEnd(20'000'000));
+    ASSERT_TRUE(pc.RunToEnd(10'000'000));
     ASSERT_TRUE(wait.done);
     EXPECT_GE(wait.end_ms, c.earliest_ms);
     EXPECT_LT(wait.end_ms, c.latest_ms);

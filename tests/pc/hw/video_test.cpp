@@ -175,7 +175,6 @@ TEST_F(PcTest, VideoChangesCountAndWakeTheIdleProgram) {
   clock_.on_limit = [&] { ++sleeps; };
   Video& v = devices().video;
   machine().IdleKeyTest();  // the boot itself was activity
-  machine().IdleKeyTest();  // a lone test after a loop's last returns at once
   ASSERT_EQ(sleeps, 0);
   machine().IdleKeyTest();
   ASSERT_EQ(sleeps, 1);  // nothing happened: the machine slept
@@ -186,7 +185,6 @@ TEST_F(PcTest, VideoChangesCountAndWakeTheIdleProgram) {
   EXPECT_EQ(v.generation(), g + 1);
   v.WriteWord(0xB800, 10, 0x0741);  // the same cell again is no change
   v.SetCursorShape(v.cursor_shape());
-  machine().IdleKeyTest();
   machine().IdleKeyTest();
   EXPECT_EQ(sleeps, 2);
   EXPECT_EQ(v.generation(), g + 1);

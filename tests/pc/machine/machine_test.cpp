@@ -102,11 +102,7 @@ TEST_F(MachineTest, IdleKeyTestSleepsOnlyWhenNothingHappenedSinceTheLastOne) {
   pc::Out(0x300, 1);            // activity
   pc::machine().IdleKeyTest();  // busy since the last test: no sleep
   EXPECT_LT(pc::machine().NowUs(), 1'000u);
-  // One more test right after a loop's last (emptying the keyboard buffer) returns at
-  // once: on a PC it takes no time.
-  pc::machine().IdleKeyTest();
-  EXPECT_LT(pc::machine().NowUs(), 1'000u);
-  pc::machine().IdleKeyTest();  // a loop polling: sleeps to the device's event
+  pc::machine().IdleKeyTest();  // quiet: sleeps to the device's event
   EXPECT_GE(pc::machine().NowUs(), 50'000u);
   EXPECT_TRUE(dev.fired);
 }
@@ -155,8 +151,8 @@ TEST_F(MachineTest, AProgramThatReadsTheTimeIsWokenAtEachSecondAndAtThePhaseItRe
   pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});  // 12:00:00.37
   const uint64_t start = pc::machine().NowUs();
   (void)pc::machine().LocalTime();
-  // The change of the second, the phase of the read, the next change.
-  for (uint64_t expected : {630'000u, 1'000'000u, 1'630'000u}) {
+  // .90 of the second, the change of the second, the phase of the read, and so on.
+  for (uint64_t expected : {530'000u, 630'000u, 1'000'000u, 1'530'000u}) {
     pc::machine().WaitForEvent();
     EXPECT_EQ(pc::machine().NowUs() - start, expected);
   }
@@ -165,26 +161,14 @@ TEST_F(MachineTest, AProgramThatReadsTheTimeIsWokenAtEachSecondAndAtThePhaseItRe
   EXPECT_EQ(pc::machine().NowUs() - start, 10'000'000u);
 }
 
-TEST_F(MachineTest, APhaseFromPointNinetyOnIsWokenForAtPointNinety) {
-  pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 95});
-  const uint64_t start = pc::machine().NowUs();
-  (void)pc::machine().LocalTime();
-  for (uint64_t expected : {50'000u, 950'000u}) {
-    pc::machine().WaitForEvent();
-    EXPECT_EQ(pc::machine().NowUs() - start, expected);
-  }
-}
-
-// The clock loop of a main loop reads the time at every wake-up, so the phase of any read
-// would be read again each second for ever; it is woken for as long as the longest
-// wait counting seconds from it (16 s) needs, then only the change of the second is.
-TEST_F(MachineTest, ALoopReadingTheTimeAtEachWakeUpIsWokenOnceASecondAfterAWhile) {
+TEST_F(MachineTest, ALoopReadingTheTimeAtEachWakeUpIsWokenTwiceASecondAfterAWhile) {
   pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});
   const uint64_t start = pc::machine().NowUs();
+  // A clock loop: the time read at .37, then at every wake-up (.90, .00, .37, ...).
   (void)pc::machine().LocalTime();
   std::vector<uint64_t> wakes;
-  while (pc::machine().NowUs() - start < 30'000'000) {
-    pc::machine().WaitForEvent(start + 30'000'000);
+  while (pc::machine().NowUs() - start < 20'000'000) {
+    pc::machine().WaitForEvent(start + 20'000'000);
     clock.Spend(100);
     (void)pc::machine().LocalTime();
     wakes.push_back(pc::machine().NowUs() - start);
@@ -193,9 +177,10 @@ TEST_F(MachineTest, ALoopReadingTheTimeAtEachWakeUpIsWokenOnceASecondAfterAWhile
     return std::count_if(wakes.begin(), wakes.end(),
                          [=](uint64_t t) { return t >= from_us && t < to_us; });
   };
-  // A wait of 16 s from the phase read still counts there in its last second.
-  EXPECT_EQ(count_in(15'000'000, 16'000'000), 2);
-  EXPECT_EQ(count_in(20'000'000, 30'000'000), 10);
+  // At first the phase read keeps its wake-up, as a wait counting seconds from it needs.
+  EXPECT_EQ(count_in(5'000'000, 6'000'000), 3);
+  // Later only the change of the second and .90 wake it.
+  EXPECT_EQ(count_in(15'000'000, 20'000'000), 10);
 }
 
 TEST_F(MachineTest, APhaseLostInABusyStretchStillLetsTheProgramSeePointNinety) {
@@ -203,16 +188,13 @@ TEST_F(MachineTest, APhaseLostInABusyStretchStillLetsTheProgramSeePointNinety) {
   const uint64_t start = pc::machine().NowUs();
   (void)pc::machine().LocalTime();
   pc::machine().Delay(700'000);   // into the next second, at .07
-  for (int i = 0; i < 20; ++i) {  // busy reads at .07 .. .26 push .37 out of memory
+  for (int i = 0; i < 12; ++i) {  // busy reads at .07 .. .18 push .37 out of memory
     (void)pc::machine().LocalTime();
     clock.Spend(10'000);
   }
-  // The wake-up comes at .90 at the latest, where a wait capped at .90 counts, and so
-  // each second for as long as a wait from the lost phase could last.
-  for (uint64_t expected : {1'530'000u, 1'630'000u, 1'740'000u}) {
-    pc::machine().WaitForEvent();
-    EXPECT_EQ(pc::machine().NowUs() - start, expected);
-  }
+  pc::machine().WaitForEvent();
+  // The wake-up comes at .90 at the latest, where a wait capped at .90 counts.
+  EXPECT_EQ(pc::machine().NowUs() - start, 1'530'000u);
 }
 
 }  // namespace
