@@ -382,13 +382,26 @@ class Dorv:
         wait_until(lambda: text not in self.pane.text(), f"end of {text!r}", timeout,
                    detail=self.pane.dump)
 
+    def press_past(self, prompt, key="Enter", timeout=DEADLINE_S):
+        """Answers a prompt once it shows. The program discards keys that came before
+        it waits for one, and the prompt can reach the terminal just before that, so a
+        key a loaded machine took too early is pressed again while the prompt stays."""
+        self.wait_text(prompt, timeout)
+        end = time.monotonic() + timeout
+        while True:
+            self.pane.keys(key)
+            try:
+                wait_until(lambda: prompt not in self.pane.text(), f"end of {prompt!r}", 5.0)
+                return
+            except Failure:
+                if time.monotonic() > end:
+                    raise Failure(f"{prompt!r} stayed after {key}\n" + self.pane.dump())
+
     def pass_sign_on(self):
-        self.wait_text(SIGN_ON_PROMPT)
-        self.pane.keys("Enter")
+        self.press_past(SIGN_ON_PROMPT)
 
     def pass_setup_warning(self):
-        self.wait_text(WARNING_PROMPT)
-        self.pane.keys("Enter")
+        self.press_past(WARNING_PROMPT)
 
     def main_screen_shown(self):
         lines = self.pane.lines()

@@ -75,9 +75,14 @@ def test(build_dir):
         # Plugged back: a new device behind the same name.
         line = e2e.LinePty()
         os.symlink(line.path, link)
+        # The exclusive flag is set before the settings: both are waited for.
         e2e.wait_until(lambda: line.exclusive() == 1, "port opened again", timeout=10)
-        speed = termios.tcgetattr(line.slave)[5]
-        e2e.check(speed == termios.B1200, f"the port came back at speed code {speed}")
+        try:
+            e2e.wait_until(lambda: termios.tcgetattr(line.slave)[5] == termios.B1200,
+                           "port at 1200 bit/s", timeout=5)
+        except e2e.Failure:
+            speed = termios.tcgetattr(line.slave)[5]
+            e2e.check(False, f"the port came back at speed code {speed}")
         e2e.check(e2e.lock_file(link) is None or lock_owner(link) == third_pid,
                   "the reopened port has no lock file of the program")
         third.wait_text(f"COM1 device is back: {link}")

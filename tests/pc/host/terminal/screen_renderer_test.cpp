@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <mutex>
@@ -224,6 +226,9 @@ class PtyTerminal {
     Send();
   }
   void Close() {
+    // The far end's reader ends when the pty hangs up, or, should something else still
+    // hold the slave open, once told to and nothing more comes.
+    closing_ = true;
     if (slave_ >= 0) close(slave_);
     if (reader_.joinable()) reader_.join();
     if (master_ >= 0) close(master_);
@@ -233,6 +238,11 @@ class PtyTerminal {
   void ReadFarEnd() {
     char buf[4096];
     for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 50) == 0) {
+        if (closing_) return;
+        continue;
+      }
       const ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) return;
       std::lock_guard<std::mutex> lock(mutex_);
@@ -364,6 +374,7 @@ class PtyTerminal {
   std::unique_ptr<VtScreen> vt_;
   std::unique_ptr<LibVtermScreen> lib_;
   std::thread reader_;
+  std::atomic<bool> closing_{false};
   std::mutex mutex_;
   std::string received_;
 };
