@@ -12,13 +12,8 @@ constexpr uint16_t kMonoCrtcIndex = 0x3B4, kMonoCrtcData = 0x3B5, kMonoStatus = 
 constexpr uint16_t kColourCrtcIndex = 0x3D4, kColourCrtcData = 0x3D5, kColourStatus = 0x3DA;
 constexpr uint8_t kCrtcCursorStart = 0x0A, kCrtcCursorEnd = 0x0B, kCrtcCursorHigh = 0x0E,
                   kCrtcCursorLow = 0x0F, kCrtcIndexMask = 0x1F;
-constexpr uint32_t kAllRows = (1u << kScreenRows) - 1;
 constexpr uint16_t kCursorDisable = 0x2000;  // bit 5 of the start line
 constexpr uint8_t kCursorLineMask = 0x1F;
-
-uint32_t RowBit(uint32_t row) {
-  return 1u << row;
-}
 
 // Status port bits and the timing of a 15.7 kHz, 60 Hz display. Times in tenths of a
 // microsecond so that the 63.5 us line comes out exact.
@@ -66,7 +61,7 @@ void Video::SetMode(uint8_t mode) {
     mode_ = mode == 7 ? 7 : 3;
   }
   cells_.fill(kBlankCell);
-  changed_rows_ = kAllRows;
+  changed_rows_ = kAllScreenRows;
   cursor_address_ = 0;
   cursor_shape_ = mode_ == 7 ? kMonoNormalCursor : kColourNormalCursor;
   Changed();
@@ -104,11 +99,12 @@ void Video::WriteWord(uint16_t seg, uint16_t offset, uint16_t word) {
     const uint16_t new_second = static_cast<uint16_t>((second & 0xFF00) | (word >> 8));
     second_changed = new_second != second;
     second = new_second;
-    if (second_changed) changed_rows_ |= RowBit((cell_index + 1) / kScreenColumns);
+    if (second_changed)
+      changed_rows_ |= ScreenRowBit(static_cast<int>((cell_index + 1) / kScreenColumns));
   }
   const bool first_changed = new_first != first;
   first = new_first;
-  if (first_changed) changed_rows_ |= RowBit(cell_index / kScreenColumns);
+  if (first_changed) changed_rows_ |= ScreenRowBit(static_cast<int>(cell_index / kScreenColumns));
   if (first_changed || second_changed) Changed();
 }
 

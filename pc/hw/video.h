@@ -18,6 +18,11 @@ enum class Adapter : uint8_t { kMda, kCga, kEga, kVga };
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr int kScreenCells = kScreenColumns * kScreenRows;
+// Sets of screen rows, bit r for row r.
+inline constexpr uint32_t ScreenRowBit(int row) {
+  return uint32_t{1} << row;
+}
+inline constexpr uint32_t kAllScreenRows = (uint32_t{1} << kScreenRows) - 1;
 
 class Video : public PortDevice {
  public:
@@ -76,7 +81,7 @@ class Video : public PortDevice {
   std::array<uint8_t, 32> crtc_{};  // registers without a meaning here, kept for reads
   uint8_t crtc_index_ = 0;
   uint64_t generation_ = 0;
-  uint32_t changed_rows_ = (1u << kScreenRows) - 1;  // a new adapter: all of them
+  uint32_t changed_rows_ = kAllScreenRows;  // a new adapter: all of them
   uint64_t now_us_ = 0;
 };
 

@@ -29,11 +29,6 @@ bool RowsEqual(const Look* a, const Look* b) {
   return std::memcmp(a, b, sizeof(Look) * kScreenColumns) == 0;
 }
 
-constexpr uint32_t RowBit(int row) {
-  return uint32_t{1} << row;
-}
-constexpr uint32_t kAllRows = (uint32_t{1} << kScreenRows) - 1;
-
 }  // namespace
 
 void ScreenRenderer::Begin(const TermCaps& caps, const RendererOptions& options, int rows,
@@ -102,7 +97,7 @@ void ScreenRenderer::FullReset() {
   } else {
     shown_.fill(kUnknownLook);
   }
-  open_rows_ = kAllRows;
+  open_rows_ = kAllScreenRows;
   screen_valid_ = true;
   notice_shown_ = false;
   parked_ = false;
@@ -120,7 +115,7 @@ void ScreenRenderer::ComputeLooks(const ScreenFrame& frame, bool all) {
     for (size_t i = first; i < first + kScreenColumns; ++i) {
       want_[i] = looks_.LookOf(frame.cells[i], frame.monochrome);
     }
-    open_rows_ |= RowBit(r);
+    open_rows_ |= ScreenRowBit(r);
   }
 }
 
@@ -150,8 +145,8 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
 
   // Only the open rows can differ; those that do not are closed again.
   for (int r = 0; r < kScreenRows; ++r) {
-    if ((open_rows_ & RowBit(r)) != 0 && RowsEqual(RowOf(want_, r), RowOf(shown_, r))) {
-      open_rows_ &= ~RowBit(r);
+    if ((open_rows_ & ScreenRowBit(r)) != 0 && RowsEqual(RowOf(want_, r), RowOf(shown_, r))) {
+      open_rows_ &= ~ScreenRowBit(r);
     }
   }
   const bool changes = open_rows_ != 0;
@@ -306,7 +301,7 @@ void ScreenRenderer::TryScroll() {
   std::array<std::array<int, kScreenRows>, kScreenRows> diff{};
   int changed_cells = 0;
   for (int r = 0; r < kScreenRows; ++r) {
-    if ((open_rows_ & RowBit(r)) == 0) continue;
+    if ((open_rows_ & ScreenRowBit(r)) == 0) continue;
     diff[static_cast<size_t>(r)][static_cast<size_t>(r)] = DiffCount(r, r);
     changed_cells += diff[static_cast<size_t>(r)][static_cast<size_t>(r)];
   }
@@ -391,7 +386,7 @@ void ScreenRenderer::TryScroll() {
   for (int r = fresh_first; r <= fresh_last; ++r) {
     std::fill_n(RowOf(shown_, r), kScreenColumns, fill);
   }
-  for (int r = best.top; r <= best.bottom; ++r) open_rows_ |= RowBit(r);
+  for (int r = best.top; r <= best.bottom; ++r) open_rows_ |= ScreenRowBit(r);
 }
 
 void ScreenRenderer::DrawCell(int index) {
@@ -439,7 +434,7 @@ void ScreenRenderer::DrawCell(int index) {
     // side bars go back to the text with a restore.
     writer_.Save();
   }
-  frame_rows_ |= RowBit(row);
+  frame_rows_ |= ScreenRowBit(row);
   writer_.Glyph(LookTable::GlyphOf(look));
   shown_[static_cast<size_t>(index)] = look;
 }
@@ -485,7 +480,7 @@ void ScreenRenderer::DrawRows() {
     const int row = order[static_cast<size_t>(i)];
     const Look* want = RowOf(want_, row);
     const Look* shown = RowOf(shown_, row);
-    if ((open_rows_ & RowBit(row)) == 0 || RowsEqual(want, shown)) continue;
+    if ((open_rows_ & ScreenRowBit(row)) == 0 || RowsEqual(want, shown)) continue;
     std::array<int, kScreenColumns> changed{};
     int count = 0;
     for (int c = 0; c < kScreenColumns; ++c) {

@@ -434,7 +434,7 @@ void Terminal::Render() {
     frame_.cells = video.cells();
   } else {
     for (int r = 0; r < kScreenRows; ++r) {
-      if ((rows & (1u << r)) == 0) continue;
+      if ((rows & ScreenRowBit(r)) == 0) continue;
       const auto first = video.cells().begin() + r * kScreenColumns;
       std::copy(first, first + kScreenColumns, frame_.cells.begin() + r * kScreenColumns);
     }
