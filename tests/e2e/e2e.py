@@ -12,6 +12,7 @@
 Every wait polls for screen or line contents with a generous deadline; nothing depends
 on how fast the machine is.
 """
+import contextlib
 import fcntl
 import os
 import pty
@@ -39,6 +40,37 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+@contextlib.contextmanager
+def case(name, *opened):
+    """The body of one case: a failure in it is told with the case's name, and what the
+    case opened (a Dorv, a LinePty, anything with close()) is closed, in that order,
+    however the body ends."""
+    try:
+        yield
+    except Failure as failure:
+        raise Failure(f"{name}: {failure}") from None
+    finally:
+        for thing in opened:
+            thing.close()
+
+
+class Findings:
+    """Every finding of a run, reported together at its end, not only the first."""
+
+    def __init__(self):
+        self.problems = []
+
+    def add(self, message):
+        self.problems.append(message)
+
+    def expect(self, condition, message):
+        if not condition:
+            self.add(message)
+
+    def check(self, separator="\n  "):
+        check(not self.problems, separator.join(self.problems))
 
 
 def wait_until(predicate, what, timeout=DEADLINE_S, interval=0.05, detail=None):

@@ -24,7 +24,7 @@ def run_case(build_dir, name, device, reason, advice, as_nobody=False):
     dorv = e2e.Dorv(build_dir, f"refused-{name}", device)
     stream = os.path.join(dorv.workdir, "terminal.stream")
     err_path = os.path.join(dorv.workdir, "stderr")
-    try:
+    with e2e.case(name, dorv):
         dorv.pane.pipe_to(stream)
         assignments = " ".join(f"{k}={shlex.quote(v)}" for k, v in dorv.env.items())
         program = f"{assignments} {shlex.quote(dorv.exe)} 2> {shlex.quote(err_path)}"
@@ -40,28 +40,24 @@ def run_case(build_dir, name, device, reason, advice, as_nobody=False):
             err_lines = f.read().splitlines()
         with open(stream, "rb") as f:
             raw = f.read()
-        problems = []
+        findings = e2e.Findings()
         if code != 255:
-            problems.append(f"exit code {code}, expected 255")
+            findings.add(f"exit code {code}, expected 255")
         if len(err_lines) != 1:
-            problems.append(f"standard error has {len(err_lines)} lines: {err_lines}")
+            findings.add(f"standard error has {len(err_lines)} lines: {err_lines}")
         else:
             line = err_lines[0]
             expected = f"DORV777: DORV_COM1={device}: {reason}; "
             if not line.startswith(expected):
-                problems.append(f"line {line!r} does not begin {expected!r}")
+                findings.add(f"line {line!r} does not begin {expected!r}")
             if advice not in line:
-                problems.append(f"line {line!r} does not say {advice!r}")
+                findings.add(f"line {line!r} does not say {advice!r}")
         last = e2e.last_nonblank(lines, 1)
         if last != [MISSING_PORT_LINE]:
-            problems.append(f"last line {last}, expected {MISSING_PORT_LINE!r}")
+            findings.add(f"last line {last}, expected {MISSING_PORT_LINE!r}")
         if ALTERNATE_SCREEN in raw or e2e.SIGN_ON_PROMPT.encode() in raw:
-            problems.append("the screen was drawn")
-        e2e.check(not problems, "\n  ".join(problems))
-    except e2e.Failure as failure:
-        raise e2e.Failure(f"{name}: {failure}") from None
-    finally:
-        dorv.close()
+            findings.add("the screen was drawn")
+        findings.check()
 
 
 def test(build_dir):

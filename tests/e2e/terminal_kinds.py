@@ -31,16 +31,16 @@ ALT_Q = {"esc": ("keys", "M-q"), "meta": ("hex", "c3 b1")}
 def run_case(build_dir, term, frame, status, form):
     line = e2e.LinePty()
     dorv = e2e.Dorv(build_dir, f"kinds-{term}-{form}", line.path, {"TERM": term})
-    try:
+    with e2e.case(f"TERM={term}, Alt-Q as {form}", dorv, line):
         dorv.start_to_main_loop()
         cells = dorv.pane.cells()
-        problems = []
+        findings = e2e.Findings()
         corner = cells[0][0][1:]
         status_text = cells[e2e.STATUS_ROW - 1][2][1:]  # the T of "TB→Hold"
         if corner != frame:
-            problems.append(f"frame in {corner}, expected {frame}")
+            findings.add(f"frame in {corner}, expected {frame}")
         if status_text != status:
-            problems.append(f"status line in {status_text}, expected {status}")
+            findings.add(f"status line in {status_text}, expected {status}")
         how, what = ALT_Q[form]
         if how == "keys":
             dorv.pane.keys(what)
@@ -50,13 +50,8 @@ def run_case(build_dir, term, frame, status, form):
         dorv.pane.keys("y")
         code, lines = dorv.wait_exit()
         if code != 0 or e2e.last_nonblank(lines, 1) != [END_LINE]:
-            problems.append(f"ended with {code} and {e2e.last_nonblank(lines, 1)}")
-        e2e.check(not problems, "; ".join(problems))
-    except e2e.Failure as failure:
-        raise e2e.Failure(f"TERM={term}, Alt-Q as {form}: {failure}") from None
-    finally:
-        dorv.close()
-        line.close()
+            findings.add(f"ended with {code} and {e2e.last_nonblank(lines, 1)}")
+        findings.check("; ")
 
 
 def test(build_dir):

@@ -40,7 +40,7 @@ def run_case(build_dir, name, signo):
     port_before = termios.tcgetattr(line.slave)
     dorv = e2e.Dorv(build_dir, f"restore-{name}", line.path)
     stream = os.path.join(dorv.workdir, "terminal.stream")
-    try:
+    with e2e.case(name, dorv, line):
         dorv.pane.pipe_to(stream)
         dorv.start_to_main_loop()
         if signo is None:
@@ -54,13 +54,8 @@ def run_case(build_dir, name, signo):
         with open(stream, "rb") as f:
             raw = f.read()
 
-        # Every finding of the run is reported, not only the first.
-        problems = []
-
-        def expect(condition, message):
-            if not condition:
-                problems.append(message)
-
+        findings = e2e.Findings()
+        expect = findings.expect
         if signo is None:
             expect(code == 0, f"exit code {code}, expected 0")
             expect(e2e.last_nonblank(lines, 1) == [END_LINE],
@@ -79,14 +74,9 @@ def run_case(build_dir, name, signo):
         try:
             dorv.check_terminal_restored()
         except e2e.Failure as failure:
-            problems.append(str(failure))
+            findings.add(str(failure))
         port_given_back(line, port_before, expect)
-        e2e.check(not problems, "\n  ".join(problems))
-    except e2e.Failure as failure:
-        raise e2e.Failure(f"{name}: {failure}") from None
-    finally:
-        dorv.close()
-        line.close()
+        findings.check()
 
 
 def process_state(pid):
@@ -110,7 +100,7 @@ def stop_and_fg(build_dir):
     line = e2e.LinePty()
     dorv = e2e.Dorv(build_dir, "restore-stop", line.path)
     pane = dorv.pane
-    try:
+    with e2e.case("stop", dorv, line):
         dorv.modes_before = pane.modes()
         assignments = " ".join(f"{k}={e2e.shlex.quote(v)}" for k, v in dorv.env.items())
         pane.run(f"cd {e2e.shlex.quote(dorv.station)}; stty -a > {dorv.before_stty}; "
@@ -139,24 +129,34 @@ def stop_and_fg(build_dir):
         e2e.check(code == 0, f"exit code {code} after fg, expected 0")
         e2e.check(e2e.last_nonblank(lines, 1) == [END_LINE], "no end line after fg")
         dorv.check_terminal_restored()
-    except e2e.Failure as failure:
-        raise e2e.Failure(f"stop: {failure}") from None
-    finally:
-        dorv.close()
-        line.close()
+
+
+class StoppedProcess:
+    """A process stopped with SIGSTOP, let go on by close() (once, and only if stopped)."""
+
+    def __init__(self):
+        self.pid = None
+
+    def stop(self, pid):
+        self.pid = pid
+        os.kill(pid, signal.SIGSTOP)
+
+    def close(self):
+        if self.pid is not None:
+            os.kill(self.pid, signal.SIGCONT)
+            self.pid = None
 
 
 def stalled(build_dir):
     line = e2e.LinePty()
     port_before = termios.tcgetattr(line.slave)
     dorv = e2e.Dorv(build_dir, "restore-stalled", line.path)
-    server = None
-    try:
+    server = StoppedProcess()
+    with e2e.case("stalled", server, dorv, line):
         dorv.start_to_main_loop()
         pid = dorv.pid()
         e2e.check(pid is not None, "DORV777's process not found")
-        server = int(dorv.pane.tmux("display", "-p", "#{pid}").strip())
-        os.kill(server, signal.SIGSTOP)
+        server.stop(int(dorv.pane.tmux("display", "-p", "#{pid}").strip()))
         # Each SIGWINCH asks for the whole screen again: far more than the pty holds.
         flood_end = time.monotonic() + 2.0
         while time.monotonic() < flood_end:
@@ -165,8 +165,7 @@ def stalled(build_dir):
         os.kill(pid, signal.SIGTERM)
         e2e.wait_until(lambda: process_state(pid) in (None, "Z"),
                        "DORV777 ended by SIGTERM with its terminal stalled", timeout=10)
-        os.kill(server, signal.SIGCONT)
-        server = None
+        server.close()
         # What the stalled terminal did not take of the leave-screen bytes is lost, so the
         # shell's line may follow the screen's last text on the same row.
         found = e2e.wait_until(lambda: re.search(r"EXIT=(\d+)", dorv.pane.text()),
@@ -174,29 +173,18 @@ def stalled(build_dir):
         code = int(found.group(1))
         e2e.wait_until(lambda: os.path.exists(dorv.after_stty)
                        and os.path.getsize(dorv.after_stty), "terminal settings after the end")
-        problems = []
-
-        def expect(condition, message):
-            if not condition:
-                problems.append(message)
-
+        findings = e2e.Findings()
+        expect = findings.expect
         expect(code == 128 + signal.SIGTERM, f"exit code {code}, expected 143")
         with open(dorv.before_stty) as f, open(dorv.after_stty) as g:
             expect(f.read() == g.read(), "terminal settings differ after the end")
         port_given_back(line, port_before, expect)
-        e2e.check(not problems, "\n  ".join(problems))
-    except e2e.Failure as failure:
-        raise e2e.Failure(f"stalled: {failure}") from None
-    finally:
-        if server is not None:
-            os.kill(server, signal.SIGCONT)
-        dorv.close()
-        line.close()
+        findings.check()
 
 
 def dumb_terminal(build_dir):
     dorv = e2e.Dorv(build_dir, "restore-dumb", "none", env={"TERM": "dumb"})
-    try:
+    with e2e.case("dumb", dorv):
         dorv.start()
         code, lines = dorv.wait_exit()
         e2e.check(code == 1, f"TERM=dumb: exit code {code}, expected 1")
@@ -205,10 +193,6 @@ def dumb_terminal(build_dir):
         e2e.check("(TERM=dumb)cannotplacethecursor" in said,
                   f"TERM=dumb: no line saying so in {said[-200:]!r}")
         dorv.check_terminal_restored()
-    except e2e.Failure as failure:
-        raise e2e.Failure(f"dumb: {failure}") from None
-    finally:
-        dorv.close()
 
 
 def test(build_dir):
