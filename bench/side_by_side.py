@@ -31,7 +31,9 @@ is wait:TEXT (until the pane shows TEXT), gone:TEXT (until it no longer does),
 sleep:SECONDS, or tmux send-keys arguments. The dorv preset goes through the sign-on
 and set-up warning screens and waits for the end of the unit's initialisation.
 
-CPU and wake-ups (context switches) are summed over the program's threads. Figures are
+CPU, wake-ups (voluntary context switches: the program slept and was woken) and
+preemptions (involuntary ones: the scheduler put it aside while it ran, which depends
+on what else the machine runs) are summed over the program's threads. Figures are
 given as measured and as ratios to the first program: the machines are shared and
 noisy, so compare within one run only.
 """
@@ -71,22 +73,25 @@ def tmux(*args, check=True):
 
 
 def proc_stats(pid):
-    """CPU seconds (scheduler nanoseconds, finer than clock ticks) and context switches
-    of all the process's threads."""
+    """CPU seconds (scheduler nanoseconds, finer than clock ticks), wake-ups (the
+    voluntary context switches: a thread slept and was woken) and preemptions (the
+    involuntary ones: a running thread was put aside for another) of all the process's
+    threads."""
     cpu_ns = 0
-    switches = 0
+    wakes = preempted = 0
     for task in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{task}/schedstat") as f:
                 cpu_ns += int(f.read().split()[0])
             with open(f"/proc/{pid}/task/{task}/status") as f:
                 for line in f:
-                    if line.startswith(("voluntary_ctxt_switches",
-                                        "nonvoluntary_ctxt_switches")):
-                        switches += int(line.split()[1])
+                    if line.startswith("voluntary_ctxt_switches"):
+                        wakes += int(line.split()[1])
+                    elif line.startswith("nonvoluntary_ctxt_switches"):
+                        preempted += int(line.split()[1])
         except OSError:
             pass  # a thread that ended meanwhile
-    return cpu_ns / 1e9, switches
+    return cpu_ns / 1e9, wakes, preempted
 
 
 def proc_name(pid):
@@ -278,14 +283,15 @@ def main():
         time.sleep(0.5)  # the last bytes reach the terminals
         rows = []
         for s in subjects:
-            cpu1, sw1 = proc_stats(s.pid)
-            cpu0, sw0 = before[s.name]
+            cpu1, wakes1, preempted1 = proc_stats(s.pid)
+            cpu0, wakes0, preempted0 = before[s.name]
             cpu_pct = 100.0 * (cpu1 - cpu0) / elapsed
-            wakes = (sw1 - sw0) / elapsed
+            wakes = (wakes1 - wakes0) / elapsed
+            preempted = (preempted1 - preempted0) / elapsed
             bpb = s.output_bytes(t0) / sent if sent else float("nan")
             lat = s.probe_latencies(probes, t0) if probes else []
             parts = terminal_bytes.account(s.output_since(t0)) if sent else {}
-            rows.append((s.name, names[s.name], cpu_pct, wakes, bpb, lat, parts))
+            rows.append((s.name, names[s.name], cpu_pct, wakes, preempted, bpb, lat, parts))
             if "dump" in options:
                 os.makedirs(options["dump"], exist_ok=True)
                 with open(os.path.join(options["dump"], s.name + ".out"), "wb") as f:
@@ -301,14 +307,15 @@ def main():
     if sent:
         head += f", {sent} bytes at {options['rate']:.0f}/s, {len(probes)} probes"
     print(head)
-    print(f"{'program':<11}{'process':<13}{'cpu %':>8}{'wakes/s':>9}{'term B/rx B':>12}"
-          f"{'lat med ms':>11}{'lat p95 ms':>11}{'cpu ratio':>10}{'wake ratio':>11}")
-    for name, process, cpu, wakes, bpb, lat, _ in rows:
+    print(f"{'program':<11}{'process':<13}{'cpu %':>8}{'wakes/s':>9}{'preempt/s':>10}"
+          f"{'term B/rx B':>12}{'lat med ms':>11}{'lat p95 ms':>11}{'cpu ratio':>10}"
+          f"{'wake ratio':>11}")
+    for name, process, cpu, wakes, preempted, bpb, lat, _ in rows:
         cpu_ratio = cpu / base_cpu if base_cpu > 0 else float("nan")
         wake_ratio = wakes / base_wakes if base_wakes > 0 else float("nan")
         med = statistics.median(lat) * 1000 if lat else float("nan")
         p95 = sorted(lat)[int(len(lat) * 0.95)] * 1000 if lat else float("nan")
-        print(f"{name:<11}{process[:12]:<13}{cpu:>8.4f}{wakes:>9.1f}{bpb:>12.3f}"
+        print(f"{name:<11}{process[:12]:<13}{cpu:>8.4f}{wakes:>9.1f}{preempted:>10.1f}{bpb:>12.3f}"
               f"{med:>11.1f}{p95:>11.1f}{cpu_ratio:>10.2f}{wake_ratio:>11.2f}")
     if sent:
         print("terminal bytes per received byte, by part (bench/terminal_bytes.py):")
