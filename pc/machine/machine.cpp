@@ -89,7 +89,8 @@ void Machine::Reset(Clock* clock) {
   delivering_depth_ = 0;
   time_read_count_ = 0;
   last_time_read_ = -1;
-  previous_key_test_empty_ = false;
+  quiet_site_count_ = 0;
+  key_test_site_ = nullptr;
   spin_port_ = -1;
   spin_value_ = 0;
   spin_count_ = 0;
@@ -272,9 +273,19 @@ void Machine::DeliverInterrupts() {
 
 void Machine::IdleKeyTest() {
   Service();
-  if (!activity_ && previous_key_test_empty_) WaitForEvent(NowUs() + kMaxIdleSleepUs);
+  const void* site = key_test_site_;
+  key_test_site_ = nullptr;
+  if (activity_) quiet_site_count_ = 0;
+  const auto quiet_end = quiet_sites_.begin() + quiet_site_count_;
+  // A place seen before in this quiet stretch is a loop polling; so are more places
+  // than are kept.
+  if (std::find(quiet_sites_.begin(), quiet_end, site) != quiet_end ||
+      quiet_site_count_ == kQuietSites) {
+    WaitForEvent(NowUs() + kMaxIdleSleepUs);
+  } else {
+    quiet_sites_[quiet_site_count_++] = site;
+  }
   activity_ = false;
-  previous_key_test_empty_ = true;
 }
 
 void Machine::WaitForEvent(uint64_t deadline_us) {

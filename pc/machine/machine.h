@@ -168,14 +168,18 @@ class Machine {
   // Something the user can see or the outside can notice happened (video write,
   // printer output); port writes count by themselves.
   void NoteActivity() { activity_ = true; }
-  // A key test (int 16h) that found nothing: the idle rule. The machine sleeps only when
-  // the previous key test found nothing too and nothing observable happened since, so
-  // one lone test (emptying the keyboard buffer) always returns at once, while a loop
-  // that keeps polling sleeps until something happens (at most kMaxIdleSleepUs).
+  // A key test (int 16h) that found nothing: the idle rule. The machine sleeps when a
+  // key test from the same place in the program found nothing before and nothing
+  // observable happened since: a loop that keeps polling sleeps until something happens
+  // (at most kMaxIdleSleepUs), while a lone test from elsewhere (emptying the keyboard
+  // buffer right after a loop's last test) returns at once, as it would on a PC.
   void IdleKeyTest();
+  // Where the program asked for the next key test (the return address of its call into
+  // the BIOS, as an idle detector would read it from the stack); null when unknown.
+  void SetKeyTestSite(const void* site) { key_test_site_ = site; }
   // A key test that found a key, or a key read.
   void KeyTestFoundKey() {
-    previous_key_test_empty_ = false;
+    quiet_site_count_ = 0;
     activity_ = false;
   }
   static constexpr uint64_t kMaxIdleSleepUs = 1'000'000;
@@ -235,7 +239,11 @@ class Machine {
   std::array<TimeRead, kTimeReads> time_reads_{};
   int time_read_count_ = 0;
   int64_t last_time_read_ = -1;
-  bool previous_key_test_empty_ = false;
+  // The places whose key tests found nothing since something observable last happened.
+  static constexpr int kQuietSites = 8;
+  std::array<const void*, kQuietSites> quiet_sites_{};
+  int quiet_site_count_ = 0;
+  const void* key_test_site_ = nullptr;
   int spin_port_ = -1;
   uint8_t spin_value_ = 0;
   int spin_count_ = 0;

@@ -272,8 +272,11 @@ void DelLine() {
   ScrollRows(w, row, w.bottom, 1);
 }
 
-bool KeyPressed() {
+// Not inlined: the idle rule tells the program's places that test for a key apart by
+// the address each call returns to.
+[[gnu::noinline]] bool KeyPressed() {
   if (console().pending_scan != 0) return true;
+  machine().SetKeyTestSite(__builtin_return_address(0));
   Regs r;
   r.set_ah(0x01);
   bios::Int16(r);

@@ -107,6 +107,56 @@ TEST_F(MachineTest, IdleKeyTestSleepsOnlyWhenNothingHappenedSinceTheLastOne) {
   EXPECT_TRUE(dev.fired);
 }
 
+// Places in the program that test for a key are told apart: a loop sleeps at its second
+// empty test, a lone test from elsewhere right after a loop's last returns at once.
+TEST_F(MachineTest, AnEmptyKeyTestSleepsWhereItsPlaceFoundNothingBeforeInTheQuiet) {
+  enum Before { kNothing, kActivity, kKey };
+  struct Step {
+    int place;  // -1: unknown
+    Before before;
+    bool sleeps;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"a loop", {{0, kActivity, false}, {0, kNothing, true}, {0, kNothing, true}}},
+      {"a lone test after a loop",
+       {{0, kActivity, false}, {1, kNothing, false}, {1, kNothing, true}}},
+      {"a loop over two places",
+       {{0, kActivity, false}, {1, kNothing, false}, {0, kNothing, true}, {1, kNothing, true}}},
+      {"something observable between", {{0, kActivity, false}, {0, kActivity, false}}},
+      {"a key found between", {{0, kActivity, false}, {0, kKey, false}, {0, kNothing, true}}},
+      {"places not known", {{-1, kActivity, false}, {-1, kNothing, true}}},
+      {"more places than are kept",
+       {{0, kActivity, false},
+        {1, kNothing, false},
+        {2, kNothing, false},
+        {3, kNothing, false},
+        {4, kNothing, false},
+        {5, kNothing, false},
+        {6, kNothing, false},
+        {7, kNothing, false},
+        {8, kNothing, true}}},
+  };
+  const char places[9] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& s = c.steps[i];
+      if (s.before == kActivity) pc::Out(0x300, 1);
+      if (s.before == kKey) pc::machine().KeyTestFoundKey();
+      const uint64_t start = pc::machine().NowUs();
+      pc::machine().SetKeyTestSite(s.place < 0 ? nullptr : &places[s.place]);
+      pc::machine().IdleKeyTest();
+      // Nothing else is due: a sleep lasts the longest the rule allows.
+      EXPECT_EQ(pc::machine().NowUs() - start >= pc::Machine::kMaxIdleSleepUs, s.sleeps)
+          << "step " << i;
+    }
+  }
+}
+
 TEST_F(MachineTest, SpinningOnAPortLetsTimePassUntilTheDeviceChanges) {
   dev.event_us = 20'000;
   int reads = 0;
