@@ -229,10 +229,13 @@ class Machine {
   };
   static constexpr int kTimeReads = 8;
   static constexpr uint64_t kTimeReadMemoryUs = 1'500'000;
-  // A wait that counts seconds from its phase is short (the programs' longest is 6 s); a
-  // phase read again and again for longer is a loop reading the time each time it is
-  // woken, which would otherwise keep itself waking at that phase for ever. Such a phase
-  // is no longer woken for until it has gone unread for kTimeReadMemoryUs.
+  // A phase read again and again for longer is taken for a loop reading the time each
+  // time it is woken, which would otherwise keep itself waking at that phase for ever.
+  // Such a phase is no longer woken for until it has gone unread for kTimeReadMemoryUs.
+  // Most waits that count seconds from their phase are short (6 s or less); the 13 and
+  // 16 s of the AMTOR CQ lines count their seconds after the seventh at .90, up to 0.9 s
+  // late in all, the price of not waking the machine at every phase a key or a wait
+  // touched for 16 s after.
   static constexpr uint64_t kPhaseChainUs = 7'000'000;
   // A wait capped at this phase counts there: later phases need no wake-up of their own.
   static constexpr int64_t kLatestPhaseUs = 900'000;
