@@ -91,11 +91,15 @@ class TermWriter {
   int visibility() const { return visibility_known_ ? visibility_ : -1; }
   // Saves the cursor (and, with DECSC, its rendition) to come back to with one restore.
   void Save();
-  bool saved_valid() const { return saved_valid_; }
   int saved_row() const { return saved_.row; }
   int saved_column() const { return saved_.column; }
+  // A cursor is saved on this row, or at this place.
+  bool SavedOnRow(int row) const { return saved_valid_ && saved_.row == row; }
+  bool SavedAt(int row, int column) const { return SavedOnRow(row) && saved_.column == column; }
   // The rendition in force after a restore.
   CellStyle StyleAfterRestore() const { return rc_restores_rendition_ ? saved_.style : style_; }
+  // The rendition in force is known and a restore keeps it.
+  bool RestoreKeepsStyle() const { return style_known() && StyleAfterRestore() == style_; }
   void Restore();
   // The bytes of a restore alone (for the cursor, whose rendition does not matter).
   size_t RestoreBytes() const { return caps_.rc.size(); }

@@ -199,8 +199,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
 void ScreenRenderer::Park() {
   const int row = cursor_.row, column = cursor_.column;
   if (!writer_.At(row, column)) {
-    const bool saved_here =
-        writer_.saved_valid() && writer_.saved_row() == row && writer_.saved_column() == column;
+    const bool saved_here = writer_.SavedAt(row, column);
     // A slow stream: the frame drew on the row the one before it drew on, a character
     // time of the slowest line or so before, from the cursor and back to it, and moved
     // nothing. Its text comes a character a frame, so the way back is the one taken
@@ -211,8 +210,7 @@ void ScreenRenderer::Park() {
                              (frame_rows_ & (frame_rows_ - 1)) == 0 &&
                              frame_rows_ == last_frame_rows_ && have_park_ && park_row_ == row &&
                              park_column_ == column;
-    const bool same_rendition =
-        writer_.style_known() && writer_.StyleAfterRestore() == writer_.style();
+    const bool same_rendition = writer_.RestoreKeepsStyle();
     if (!parked_ && on_stream_) {
       // Where the last write ended is where the next one most likely starts.
       writer_.Save();
@@ -257,10 +255,7 @@ void ScreenRenderer::BeforeMove(int row, int column) {
   save_before_moving_ = false;
   // A cursor saved earlier on this row in the rendition in force brings us back with a
   // restore and a short move; kept, it also stays where the row's next line starts.
-  if (writer_.saved_valid() && writer_.known() && writer_.saved_row() == writer_.row() &&
-      writer_.style_known() && writer_.StyleAfterRestore() == writer_.style()) {
-    return;
-  }
+  if (writer_.known() && writer_.SavedOnRow(writer_.row()) && writer_.RestoreKeepsStyle()) return;
   // Leaving the place where streamed output goes on: a restore will bring us back.
   writer_.Save();
 }
@@ -403,8 +398,8 @@ void ScreenRenderer::DrawCell(int index) {
   const bool on_row = writer_.known() && !writer_.pending_wrap() && writer_.row() == row &&
                       writer_.column() < column;
   bool resumed = false;
-  if (!on_row && writer_.saved_valid() && writer_.saved_row() == row &&
-      writer_.saved_column() < column && column - writer_.saved_column() <= kMaxGap &&
+  if (!on_row && writer_.SavedOnRow(row) && writer_.saved_column() < column &&
+      column - writer_.saved_column() <= kMaxGap &&
       GapRewritable(row, writer_.saved_column(), column, writer_.StyleAfterRestore())) {
     // Back to where the stream of text stopped, a few unchanged cells short of this one.
     const size_t gap = static_cast<size_t>(column - writer_.saved_column());
@@ -417,18 +412,17 @@ void ScreenRenderer::DrawCell(int index) {
   if (resumed || on_row) FillGap(row, writer_.column(), column);
   BeforeMove(row, column);
   if (writer_.Place(row, column, style, look_style) || resumed) {
-    if (writer_.saved_valid() && writer_.saved_row() == row) stream_row_ = row;
+    if (writer_.SavedOnRow(row)) stream_row_ = row;
   }
   // Text going on left of the saved cursor in its rendition (a new line of the stream):
   // saved here instead, a restore and a move to the right reach all of the row.
-  if (writer_.saved_valid() && writer_.saved_row() == row && column < writer_.saved_column() &&
+  if (writer_.SavedOnRow(row) && column < writer_.saved_column() &&
       writer_.StyleAfterRestore() == writer_.style()) {
     writer_.Save();
   }
   if (row != stream_row_) {
     excursion_ = true;
-  } else if (streaming_frame_ && on_stream_ &&
-             !(writer_.saved_valid() && writer_.saved_row() == row)) {
+  } else if (streaming_frame_ && on_stream_ && !writer_.SavedOnRow(row)) {
     // Text streaming in with no cursor saved on its row (it was saved elsewhere, or
     // never): saved here, it becomes the row's start at the next new line, where the
     // side bars go back to the text with a restore.
