@@ -70,8 +70,11 @@ def test(build_dir):
                   "the BAUDOT page:\n" + dorv.pane.dump())
         dorv.pane.keys("Escape")
         dorv.wait_gone(HELP_LAST_LINE)
-        e2e.check(dorv.pane.lines()[e2e.STATUS_ROW:] == typed_rows,
-                  "the rows under the help box:\n" + dorv.pane.dump())
+        # The box goes row by row: the rows under it are back once the last one is.
+        e2e.wait_until(lambda: dorv.pane.lines()[e2e.STATUS_ROW:] == typed_rows,
+                       "the rows under the help box as they were",
+                       detail=lambda: "before:\n" + "\n".join(typed_rows) + "\n"
+                       + dorv.pane.dump())
 
         code, _ = dorv.quit()
         e2e.check(code == 0, f"exit code {code}")

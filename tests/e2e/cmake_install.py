@@ -13,10 +13,8 @@ start: no warning then.
 """
 import os
 import shlex
-import shutil
 import subprocess
 import sys
-import tempfile
 
 import e2e
 
@@ -29,11 +27,7 @@ def run(*command):
 
 
 def test(build_dir, source_dir):
-    work = tempfile.mkdtemp(prefix="dorv-e2e-clone-")
-    try:
-        installed_and_run(build_dir, source_dir, work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    installed_and_run(build_dir, source_dir, e2e.temp_dir("dorv-e2e-clone-"))
 
 
 def installed_and_run(build_dir, source_dir, work):
@@ -41,7 +35,8 @@ def installed_and_run(build_dir, source_dir, work):
     run("git", "clone", "-q", "--no-local", source_dir, clone)
     run("cmake", "-S", clone, "-B", os.path.join(clone, "build"), "-G", "Ninja",
         "-DCMAKE_BUILD_TYPE=Release", "-DDORV_TESTS=OFF", "-DDORV_BENCH=OFF")
-    run("cmake", "--build", os.path.join(clone, "build"))
+    # At the lowest priority: the cases that wait on a terminal beside it come first.
+    run("nice", "-n", "19", "cmake", "--build", os.path.join(clone, "build"))
     run("cmake", "--install", os.path.join(clone, "build"), "--prefix", prefix)
     launcher = os.path.join(prefix, "bin", "dorv777")
     for path in ("bin/dorv777", "bin/configdo", "bin/comprobe", "bin/tono-sim",

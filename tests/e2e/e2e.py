@@ -19,6 +19,7 @@ import pty
 import re
 import select
 import shlex
+import shutil
 import signal
 import struct
 import subprocess
@@ -88,8 +89,22 @@ def wait_until(predicate, what, timeout=DEADLINE_S, interval=0.05, detail=None):
         time.sleep(interval)
 
 
+# The temporary directories the running case made (temp_dir), for main to clean up.
+_made_dirs = []
+
+
+def temp_dir(prefix):
+    """A fresh temporary directory, removed when the case passes and kept when it
+    fails."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    _made_dirs.append(path)
+    return path
+
+
 def main(test, argv):
-    """Runs test(build_dir) and reports; exit code 0 on success, 1 on failure."""
+    """Runs test(build_dir) and reports; exit code 0 on success, 1 on failure. The
+    temporary directories the case made (station directories, drives, clones) are
+    removed when it passes and kept, with their places told, when it fails."""
     if len(argv) < 2:
         print(f"usage: {argv[0]} BUILD_DIR", file=sys.stderr)
         return 2
@@ -98,12 +113,23 @@ def main(test, argv):
         test(build_dir)
     except Failure as failure:
         print(f"FAIL: {failure}")
+        keep_made_dirs()
         return 1
     except Exception:  # a fault of the test itself is a failure too
         traceback.print_exc()
+        keep_made_dirs()
         return 1
+    for path in _made_dirs:
+        shutil.rmtree(path, ignore_errors=True)
+    _made_dirs.clear()
     print("PASS")
     return 0
+
+
+def keep_made_dirs():
+    for path in _made_dirs:
+        print(f"kept for a look: {path}")
+    _made_dirs.clear()
 
 
 # ---------------------------------------------------------------------------- tmux
@@ -385,7 +411,7 @@ class Dorv:
 
     def __init__(self, build_dir, name, com1, env=None):
         self.exe = os.path.join(build_dir, "dist", "DORV777.EXE")
-        self.workdir = tempfile.mkdtemp(prefix=f"dorv-e2e-{name}-")
+        self.workdir = temp_dir(f"dorv-e2e-{name}-")
         self.station = os.path.join(self.workdir, "station")
         os.makedirs(os.path.join(self.station, "USERDATA"))
         self.env = {"DORV_COM1": com1, "DORV_MOUSE": "off"}

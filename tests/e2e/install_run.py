@@ -10,7 +10,6 @@ names the stand-in's port.
 import os
 import shlex
 import sys
-import tempfile
 
 import e2e
 
@@ -52,7 +51,7 @@ def run_install(build_dir, dist, drive_d):
 
 def test(build_dir):
     dist = os.path.join(build_dir, "dist")
-    drive_d = tempfile.mkdtemp(prefix="dorv-e2e-drive-d-")
+    drive_d = e2e.temp_dir("dorv-e2e-drive-d-")
     left = run_install(build_dir, dist, drive_d)
 
     target = os.path.join(drive_d, "STATION")

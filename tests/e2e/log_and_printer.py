@@ -62,7 +62,7 @@ def echo_to_printer(build_dir, name, printer, printed_file, log_contact):
 
 
 def test(build_dir):
-    work = e2e.tempfile.mkdtemp(prefix="dorv-e2e-printer-")
+    work = e2e.temp_dir("dorv-e2e-printer-")
     printed = os.path.join(work, "printer.txt")
     echo_to_printer(build_dir, "printer_file", printed, printed, log_contact=True)
     piped = os.path.join(work, "piped.txt")

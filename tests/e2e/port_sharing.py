@@ -14,7 +14,6 @@ DORV777 runs on a pty named through a link (as /dev/serial/by-id/... names a por
 import os
 import signal
 import sys
-import tempfile
 import termios
 import time
 
@@ -31,7 +30,7 @@ def lock_owner(path):
 
 def test(build_dir):
     line = e2e.LinePty()
-    link_dir = tempfile.mkdtemp(prefix="dorv-e2e-by-id-")
+    link_dir = e2e.temp_dir("dorv-e2e-by-id-")
     link = os.path.join(link_dir, "usb-TONO_Theta-777-if00")
     os.symlink(line.path, link)
     first = e2e.Dorv(build_dir, "port-first", link)

@@ -14,7 +14,6 @@ import shlex
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 import e2e
@@ -81,7 +80,7 @@ def test(build_dir):
     e2e.check(os.access(exe, os.X_OK), f"{exe} is not built")
     artifacts = os.path.join(build_dir, "artifacts")
     os.makedirs(artifacts, exist_ok=True)
-    work = tempfile.mkdtemp(prefix="dorv-e2e-xterm-")
+    work = e2e.temp_dir("dorv-e2e-xterm-")
     station = os.path.join(work, "station")
     os.makedirs(os.path.join(station, "USERDATA"))
     fifo = os.path.join(work, "keys")
