@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
   // taking in its last contact.
   std::signal(SIGHUP, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit is a write that fails (EFBIG), reported and tried again.
+  std::signal(SIGXFSZ, SIG_IGN);
   sigset_t ending;
   sigemptyset(&ending);
   sigaddset(&ending, SIGTERM);
