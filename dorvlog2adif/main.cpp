@@ -30,8 +30,8 @@ constexpr const char* kHelpEnd =
     "  --help, --version\n"
     "\n"
     "Lines that are not contact lines are reported on standard error with their numbers.\n"
-    "Exit status: 0 every line converted, 1 some lines reported, 2 no log to read or a\n"
-    "wrong option.\n";
+    "Exit status: 0 every line converted, 1 some lines reported, 2 no log to read (a\n"
+    "directory is none), a wrong option or standard output not written.\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "dorvlog2adif: %s (see --help)\n", problem.c_str());
