@@ -64,8 +64,8 @@ void LogFollower::Start() {
       read_to_ = log_size;
     } else if (kept > log_size) {
       Say(settings_.log_path + " is shorter than the position in " + position_path +
-          " (a new log?); following it from its end");
-      read_to_ = log_size;
+          ": a new log, taken from its start");
+      read_to_ = 0;
     } else {
       read_to_ = kept;
     }
@@ -93,6 +93,15 @@ void LogFollower::TakeLines(bool ask_rig) {
     return;
   }
   last_log_failure_.clear();
+  struct stat log {};
+  if (text.empty() && ::stat(settings_.log_path.c_str(), &log) == 0 &&
+      static_cast<uint64_t>(log.st_size) < read_to_) {
+    // The log was deleted or cut and begun again: every line of it is a new contact.
+    Say(settings_.log_path + " is shorter than before: a new log, taken from its start");
+    for (Pending& waiting : pending_) waiting.end = 0;
+    read_to_ = written_to_ = 0;
+    if (!ReadFile(settings_.log_path, text, reason)) return;
+  }
   const uint64_t base = read_to_;
   std::string_view rest = text;
   while (const std::optional<std::string_view> line = TakeLine(rest, true)) {

@@ -9,7 +9,8 @@
 // or logger that does not answer costs the record its frequency or the datagram, with a
 // line on standard error saying why; the record still goes to FILE. Lines already in
 // the log when following starts (from the kept position on) are caught up without asking
-// the rig: its frequency now is not the one of then.
+// the rig: its frequency now is not the one of then. A log shorter than the position
+// (deleted and begun again) is a new log, taken from its start.
 #pragma once
 
 #include <cstdint>

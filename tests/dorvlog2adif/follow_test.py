@@ -173,6 +173,13 @@ def main(dist):
         wait_until(lambda: follower.said(f"logger at {udp}: Connection refused"),
                    "the logger's failure on standard error")
 
+        # The log deleted and begun again: its contacts are new ones.
+        os.rename(station.log, station.log + ".old")
+        station.append(log_line("EA1NEW"))
+        wait_until(lambda: "<CALL:6>EA1NEW" in read(adif), "the first record of a new log")
+        wait_until(lambda: int(read(adif + ".pos") or 0) == os.path.getsize(station.log),
+                   "the position in the new log")
+
         # The process followed ends: the contact logged just before it is still taken.
         station.append(log_line("OH2BH"))
         watched.kill()
@@ -189,7 +196,7 @@ def main(dist):
         follower = Follower(dist, station, adif, ["--udp", "off", "--freq", "7.040", "--once"])
         expect(follower.stop(signalled=False) == 0, "--once")
         text = read(adif)
-        for call in ("K9XYZ", "W1AW", "DL2XYZ", "OH2BH", "VK2AAA", "ZL1BBB"):
+        for call in ("K9XYZ", "W1AW", "DL2XYZ", "EA1NEW", "OH2BH", "VK2AAA", "ZL1BBB"):
             expect(text.count(f">{call}<") == 1, f"{call} {text.count(call)} times")
         expect("<CALL:6>ZL1BBB<NAME:3>JOE<MODE:4>RTTY<BAND:3>40m<FREQ:5>7.040" in text,
                "a caught-up record: " + text.splitlines()[-1])
