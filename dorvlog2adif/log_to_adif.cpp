@@ -1,6 +1,9 @@
 #include "dorvlog2adif/log_to_adif.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "dorvlog2adif/adif_values.h"
 
 namespace dorvlog {
 namespace {
@@ -20,10 +23,8 @@ struct ModeMapping {
   std::string_view mode;
   std::string_view submode;
 };
-constexpr ModeMapping kModes[] = {{"RTTY ", "RTTY", ""},
-                                  {"CW   ", "CW", ""},
-                                  {"AMTOR", "TOR", "AMTORFEC"},
-                                  {"ASCII", "RTTY", "ASCI"}};
+constexpr ModeMapping kModes[] = {
+    {"RTTY ", "RTTY", ""}, {"CW   ", "CW", ""}, {"AMTOR", "TOR", ""}, {"ASCII", "RTTY", "ASCI"}};
 
 bool TwoDigits(std::string_view line, std::size_t at, uint8_t& value) {
   const char a = line[at], b = line[at + 1];
@@ -81,6 +82,17 @@ std::string_view TrimRight(std::string_view s) {
 
 }  // namespace
 
+std::optional<std::string_view> TakeLine(std::string_view& text, bool whole_lines_only) {
+  std::size_t end = text.size();
+  while (end > 0 && text[end - 1] == '\x1a') --end;
+  const std::size_t lf = text.substr(0, end).find('\n');
+  if (end == 0 || (lf == std::string_view::npos && whole_lines_only)) return std::nullopt;
+  std::string_view line = text.substr(0, std::min(lf, end));
+  text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 std::optional<Contact> ParseLogLine(std::string_view line) {
   if (line.size() < kNameAt || line.size() > kNameAt + kMaxNameLength) return std::nullopt;
   if (!Printable(line)) return std::nullopt;
@@ -109,12 +121,12 @@ std::optional<Contact> ParseLogLine(std::string_view line) {
   return c;
 }
 
-std::string AdifHeader() {
-  return "DORV.LOG converted by dorvlog2adif\n" + Field("ADIF_VER", "3.1.4") + "\n" +
-         Field("PROGRAMID", "dorvlog2adif") + "\n<EOH>\n";
+std::string AdifHeader(std::string_view program) {
+  return "DORV.LOG contacts by " + std::string(program) + "\n" + Field("ADIF_VER", "3.1.4") + "\n" +
+         Field("PROGRAMID", program) + "\n" + Field("PROGRAMVERSION", DORV_VERSION) + "\n<EOH>\n";
 }
 
-std::string AdifRecord(const Contact& c) {
+std::string AdifRecord(const Contact& c, const RecordExtras& extras) {
   std::string r = Field("QSO_DATE", Date(c.year, c.month, c.day));
   r += Field("TIME_ON", Digits(c.start_hour, 2) + Digits(c.start_minute, 2));
   r += Field("TIME_OFF", Digits(c.end_hour, 2) + Digits(c.end_minute, 2));
@@ -127,22 +139,26 @@ std::string AdifRecord(const Contact& c) {
     r += Field("MODE", m.mode);
     if (!m.submode.empty()) r += Field("SUBMODE", m.submode);
   }
+  const std::string_view band = !extras.band.empty() ? std::string_view(extras.band)
+                                : extras.freq_hz     ? BandOf(*extras.freq_hz)
+                                                     : std::string_view();
+  if (!band.empty()) r += Field("BAND", band);
+  if (extras.freq_hz) r += Field("FREQ", MegahertzText(*extras.freq_hz));
+  if (!extras.report.empty())
+    r += Field("RST_SENT", extras.report) + Field("RST_RCVD", extras.report);
+  if (!extras.station_call.empty()) r += Field("STATION_CALLSIGN", extras.station_call);
+  if (!extras.grid.empty()) r += Field("MY_GRIDSQUARE", extras.grid);
   return r + "<EOR>\n";
 }
 
-Conversion ConvertLog(std::string_view log) {
+Conversion ConvertLog(std::string_view log, const RecordExtras& extras) {
   Conversion out;
-  out.adif = AdifHeader();
-  while (!log.empty() && log.back() == '\x1a') log.remove_suffix(1);
+  out.adif = AdifHeader("dorvlog2adif");
   std::size_t number = 0;
-  while (!log.empty()) {
+  while (const std::optional<std::string_view> line = TakeLine(log, false)) {
     ++number;
-    const std::size_t lf = log.find('\n');
-    std::string_view line = log.substr(0, lf);
-    log = lf == std::string_view::npos ? std::string_view() : log.substr(lf + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (const std::optional<Contact> c = ParseLogLine(line)) {
-      out.adif += AdifRecord(*c);
+    if (const std::optional<Contact> c = ParseLogLine(*line)) {
+      out.adif += AdifRecord(*c, extras);
     } else {
       out.problems.push_back("line " + std::to_string(number) +
                              ": not a DORV.LOG contact line, not converted");

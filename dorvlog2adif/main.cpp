@@ -1,79 +1,110 @@
 // dorvlog2adif: DORV.LOG to ADIF on standard output (see log_to_adif.h).
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "dorvlog2adif/log_to_adif.h"
+#include "dorvlog2adif/record_options.h"
+#include "dorvlog2adif/station_files.h"
 
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: dorvlog2adif [LOG]\n"
+    "Usage: dorvlog2adif [OPTION]... [LOG]\n"
     "Writes the contacts of DORV-777's station log as ADIF 3 (an .adi file) to standard\n"
-    "output, for online logbooks and QSL services:  dorvlog2adif > contacts.adi\n"
+    "output, for LoTW (TQSL), eQSL, Club Log and the station's logger:\n"
+    "    dorvlog2adif --band 20m --grid JO62 > contacts.adi\n"
     "\n"
-    "LOG is DORV.LOG in the current directory, else USERDATA/DORV.LOG; - reads standard\n"
-    "input. Each contact gives QSO_DATE, TIME_ON, TIME_OFF (and QSO_DATE_OFF after\n"
-    "midnight), CALL, NAME and MODE: RTTY, CW, AMTOR as TOR with SUBMODE AMTORFEC (the\n"
-    "log does not tell ARQ from FEC), ASCII as RTTY with SUBMODE ASCI. Two-digit years\n"
-    "80-99 are 1980-1999, 00-79 are 2000-2079. All times are UTC, as the log keeps them.\n"
+    "LOG is DORV.LOG in the current directory, else USERDATA/DORV.LOG there, else the\n"
+    "station's USERDATA/DORV.LOG; - reads standard input. Each contact gives QSO_DATE,\n"
+    "TIME_ON, TIME_OFF (and QSO_DATE_OFF after midnight), CALL, NAME and MODE: RTTY, CW,\n"
+    "ASCII as RTTY with SUBMODE ASCI, AMTOR as TOR with no submode: the log cannot tell\n"
+    "an ARQ contact from an FEC one. Two-digit years 80-99 are 1980-1999, 00-79 are\n"
+    "2000-2079. All times are UTC, as the log keeps them. The log holds no frequency:\n"
+    "give the band or frequency of a log of one band.\n"
+    "\n";
+
+constexpr const char* kHelpEnd =
+    "  --help, --version\n"
     "\n"
     "Lines that are not contact lines are reported on standard error with their numbers.\n"
-    "Exit status: 0 every line converted, 1 some lines reported, 2 no log to read.\n";
+    "Exit status: 0 every line converted, 1 some lines reported, 2 no log to read (a\n"
+    "directory is none), a wrong option or standard output not written.\n";
 
-bool ReadAll(std::istream& in, std::string& text) {
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return !in.bad();
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "dorvlog2adif: %s (see --help)\n", problem.c_str());
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string path;
+  dorvlog::RecordExtras extras;
+  bool call_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kHelp, stdout);
+      std::fputs(dorvlog::kRecordOptionsHelp, stdout);
+      std::fputs(kHelpEnd, stdout);
       return 0;
     }
-    if (!path.empty() || (arg.size() > 1 && arg[0] == '-')) {
-      std::fprintf(stderr, "dorvlog2adif: unexpected argument %s (see --help)\n", argv[i]);
-      return 2;
+    if (arg == "--version") {
+      std::puts("dorvlog2adif (DORV-777) " DORV_VERSION);
+      return 0;
     }
+    std::string error;
+    switch (dorvlog::TakeRecordOption(argc, argv, i, extras, call_given, error)) {
+      case dorvlog::Taken::kYes:
+        continue;
+      case dorvlog::Taken::kBad:
+        return Usage(error);
+      case dorvlog::Taken::kNotThis:
+        break;
+    }
+    if (!path.empty() || (arg.size() > 1 && arg[0] == '-'))
+      return Usage("unexpected argument " + std::string(arg));
     path = arg;
   }
-  std::string log;
+  if (std::string error; !dorvlog::RecordOptionsAgree(extras, error)) return Usage(error);
+
+  std::string log, reason;
   if (path == "-") {
-    ReadAll(std::cin, log);
-  } else {
-    const char* const defaults[] = {"DORV.LOG", "USERDATA/DORV.LOG"};
-    std::ifstream file;
-    if (!path.empty()) {
-      file.open(path, std::ios::binary);
-    } else {
-      for (const char* name : defaults) {
-        file.open(name, std::ios::binary);
-        if (file) {
-          path = name;
-          break;
-        }
-        file.clear();
-      }
+    std::ostringstream s;
+    s << std::cin.rdbuf();
+    log = s.str();
+  } else if (!path.empty()) {
+    if (!dorvlog::ReadFile(path, log, reason)) {
+      std::fprintf(stderr, "dorvlog2adif: cannot read %s: %s\n", path.c_str(), reason.c_str());
+      return 2;
     }
-    if (!file || !ReadAll(file, log)) {
-      std::fprintf(stderr, "dorvlog2adif: cannot read %s\n",
-                   path.empty() ? "DORV.LOG or USERDATA/DORV.LOG" : path.c_str());
+  } else {
+    const std::string defaults[] = {"DORV.LOG", "USERDATA/DORV.LOG", dorvlog::StationLogPath()};
+    bool found = false;
+    std::string reasons;
+    for (const std::string& name : defaults) {
+      if (dorvlog::ReadFile(name, log, reason)) {
+        found = true;
+        break;
+      }
+      reasons += "\n  " + name + ": " + reason;
+    }
+    if (!found) {
+      std::fprintf(stderr, "dorvlog2adif: no log to read:%s\n", reasons.c_str());
       return 2;
     }
   }
-  const dorvlog::Conversion out = dorvlog::ConvertLog(log);
+  dorvlog::FillStationCall(extras, call_given, "dorvlog2adif");
+  const dorvlog::Conversion out = dorvlog::ConvertLog(log, extras);
   std::fwrite(out.adif.data(), 1, out.adif.size(), stdout);
   for (const std::string& problem : out.problems)
     std::fprintf(stderr, "dorvlog2adif: %s\n", problem.c_str());
+  if (std::fflush(stdout) != 0) {
+    std::perror("dorvlog2adif: standard output");
+    return 2;
+  }
   return out.problems.empty() ? 0 : 1;
 }

@@ -44,10 +44,12 @@ def installed_and_run(build_dir, source_dir, work):
                  "share/dorv777/INSTALL.EXE", "share/dorv777/COMPROBE.EXE",
                  "share/dorv777/DORV777.DOC",
                  "share/dorv777/AMTORQSO.DOC", "share/doc/dorv777/DORV777.DOC",
-                 "share/man/man1/dorv777.1", "share/man/man1/tono-sim.1"):
+                 "share/man/man1/dorv777.1", "share/man/man1/tono-sim.1",
+                 "bin/dorvlog2adif", "bin/dorvlog-follow", "share/man/man1/dorvlog2adif.1",
+                 "share/man/man1/dorvlog-follow.1"):
         e2e.check(os.path.exists(os.path.join(prefix, path)), f"{path} not installed")
 
-    for name in ("dorv777", "configdo", "comprobe", "tono-sim"):
+    for name in ("dorv777", "configdo", "comprobe", "tono-sim", "dorvlog2adif", "dorvlog-follow"):
         version = subprocess.run([os.path.join(prefix, "bin", name), "--version"],
                                  capture_output=True, text=True)
         e2e.check(version.returncode == 0 and version.stdout == f"{name} (DORV-777) 8.07\n",
