@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "pc/host/serial/serial_tty.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 namespace {
@@ -67,13 +68,21 @@ void HostPrinterSink::Close() {
   fd_ = -1;
 }
 
+void HostPrinterSink::ClearFaultOnceDue() {
+  if (fault_ != Fault::kNone && fault_ != Fault::kBusy &&
+      machine().NowUs() - fault_at_us_ >= kRetryAfterUs) {
+    fault_ = Fault::kNone;  // the next byte tries the host afresh
+  }
+}
+
 uint8_t HostPrinterSink::Status() {
+  ClearFaultOnceDue();
   if (!command_.empty() && fd_ < 0 && PreviousJobRunning()) return kPrnSelected;  // busy
   if (fault_ == Fault::kBusy || (!command_.empty() && fd_ >= 0)) {
     pollfd p{fd_, POLLOUT, 0};
     if (fd_ >= 0 && ::poll(&p, 1, 0) == 1) {
       if (p.revents & (POLLERR | POLLHUP)) {
-        fault_ = Fault::kOffLine;  // the command has closed its input: it exited
+        Fail(Fault::kOffLine);  // the command has closed its input: it exited
       } else if (fault_ == Fault::kBusy && (p.revents & POLLOUT)) {
         fault_ = Fault::kNone;
       }
@@ -95,10 +104,11 @@ uint8_t HostPrinterSink::Status() {
 }
 
 bool HostPrinterSink::Print(uint8_t byte) {
+  ClearFaultOnceDue();
   if (fault_ != Fault::kNone && fault_ != Fault::kBusy) return false;
   if (!command_.empty() && fd_ < 0 && PreviousJobRunning()) return false;
   if (!command_.empty() && fd_ < 0 && !StartJob()) {
-    fault_ = Fault::kOffLine;
+    Fail(Fault::kOffLine);
     return false;
   }
   if (fd_ < 0) return false;
@@ -126,17 +136,24 @@ void HostPrinterSink::FailWith(int err) {
       fault_ = Fault::kBusy;
       break;
     case EPIPE:
-      fault_ = Fault::kOffLine;
+      Fail(Fault::kOffLine);
       break;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      fault_ = Fault::kNoPaper;
+      Fail(Fault::kNoPaper);
       break;
     default:
-      fault_ = Fault::kError;
+      Fail(Fault::kError);
       break;
   }
+}
+
+void HostPrinterSink::Fail(Fault fault) {
+  fault_ = fault;
+  fault_at_us_ = machine().NowUs();
+  // A command that went away has ended its job: the next byte starts a new one.
+  if (fault == Fault::kOffLine && !command_.empty()) FinishJob();
 }
 
 bool HostPrinterSink::StartJob() {
