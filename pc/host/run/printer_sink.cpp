@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,26 @@ constexpr uint8_t kReady = kPrnNotBusy | kPrnSelected;
   ::_exit(127);
 }
 
+// Why a printer file or device could not be opened, in the user's words.
+std::string OpenFailure(int err, const std::string& target) {
+  struct stat st {};
+  switch (err) {
+    case ENOENT:
+      return "directory does not exist";  // the file itself would have been created
+    case EISDIR:
+      return "is a directory";
+    case ENXIO:
+      if (::stat(target.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        return "a FIFO that no program reads; start its reader first";
+      }
+      return "no device behind it";
+    case ENODEV:
+      return "no device behind it";
+    default:
+      return OpenFailureReason(err);
+  }
+}
+
 }  // namespace
 
 HostPrinterSink::~HostPrinterSink() {
@@ -52,7 +73,7 @@ bool HostPrinterSink::Open(const std::string& target, std::string& why) {
   const int fd =
       ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    why = errno == ENOENT ? "directory does not exist" : OpenFailureReason(errno);
+    why = OpenFailure(errno, target);
     return false;
   }
   fd_ = fd;

@@ -190,6 +190,23 @@ TEST_F(HostPrinterTest, ACommandThatCanStartAgainIsOnLineAgain) {
   EXPECT_EQ(Contents(file), "B\f");
 }
 
+TEST_F(HostPrinterTest, ATargetThatCannotBeOpenedSaysWhy) {
+  const std::string fifo = Path("unread.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string target;
+    const char* why;
+  };
+  for (const Case& c : {Case{dir_.string(), "is a directory"},
+                        Case{fifo, "a FIFO that no program reads; start its reader first"},
+                        Case{Path("no/such/dir/lpt.txt"), "directory does not exist"}}) {
+    pc::host::HostPrinterSink sink;
+    std::string why;
+    EXPECT_FALSE(sink.Open(c.target, why)) << c.target;
+    EXPECT_EQ(why, c.why) << c.target;
+  }
+}
+
 TEST_F(HostPrinterTest, ABareBarIsRefused) {
   pc::host::HostPrinterSink sink;
   std::string why;
