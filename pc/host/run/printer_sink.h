@@ -11,15 +11,15 @@
 //                   or no one reads the FIFO any more
 //   hardware error  any other write error (a device's I/O error)
 // Busy ends when the host can take more. The other faults are reported for
-// kRetryAfterUs of the machine's time after the write that met them; then the port is
-// ready again and the next byte tries the host afresh (as does initialising the
-// printer, int 17h function 01h, EndJob): a disk that has room again, a FIFO read again,
-// a command that can be started again take it, and one that still cannot reports the
-// fault again. A byte that met a fault was not taken, so nothing is lost: the program
-// sends it again. A command's job begins with its first byte: the command is started then,
-// and its pipe is closed after a form feed or when the printer is initialised, so each
-// job reaches a print spooler whole, and after the job before it. The command's own output goes to
-// /dev/null, never onto the screen.
+// kRetryAfterUs of the machine's time (the booted machine's clock, virtual in tests)
+// after the write that met them; then the port is ready again and the next byte tries
+// the host afresh (as does initialising the printer, int 17h function 01h, EndJob): a
+// disk that has room again, a FIFO read again, a command that can be started again take
+// it, and one that still cannot reports the fault again. A byte that met a fault was not
+// taken, so nothing is lost: the program sends it again. A command's job begins with its
+// first byte: the command is started then, and its pipe is closed after a form feed or
+// when the printer is initialised, so each job reaches a print spooler whole, and after
+// the job before it. The command's own output goes to /dev/null, never onto the screen.
 #pragma once
 
 #include <sys/types.h>
