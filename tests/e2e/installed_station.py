@@ -21,8 +21,6 @@ import sys
 
 import e2e
 
-TITLE = "DORV-777  CONFIGURATION"
-END_LINE = "<<< End of DORV Configuration >>>"
 COPY_NOTICE = "is now a copy of"
 PACKAGE = ("DORV777.EXE", "CONFIGDO.EXE", "DORV777.DOC", "AMTORQSO.DOC")
 
@@ -101,20 +99,7 @@ def test(build_dir):
 
         with e2e.case("configdo on an installed tree"):
             dorv.start(command("configdo"))
-            dorv.wait_text(TITLE)
-            pane = dorv.pane
-            e2e.wait_until(lambda: pane.at(46, 5, 13) == "Black        ",
-                           "the shipped background", detail=pane.dump)
-            pane.keys("Space")
-            e2e.wait_until(lambda: pane.at(46, 5, 13) == "Blue         ", "Blue after Space",
-                           detail=pane.dump)
-            blue = pane.cells()[4][23][2]
-            pane.keys("s")
-            pane.keys("Escape")
-            code, lines = dorv.wait_exit()
-            e2e.check(code == 0, f"exit code {code}: {e2e.last_nonblank(lines, 3)!r}")
-            e2e.check(END_LINE in e2e.last_nonblank(lines, 3),
-                      f"last lines {e2e.last_nonblank(lines, 3)!r}")
+            _, blue = e2e.configdo_save_blue_background(dorv)
             said = launcher_said()
             e2e.check(COPY_NOTICE in said and installed in said,
                       f"the launcher said {said!r}")
@@ -122,16 +107,12 @@ def test(build_dir):
             e2e.check(os.path.isfile(copy) and not os.path.islink(copy),
                       "the station's DORV777.EXE is not a file of its own")
             with open(copy, "rb") as f:
-                changed = f.read()
-            settings_at = original.rfind(b"ConfigurArray") + 13
-            differing = [i for i in range(min(len(original), len(changed)))
-                         if original[i] != changed[i]]
-            e2e.check(len(changed) == len(original) and differing == [settings_at],
-                      f"the copy differs at {differing[:10]}, expected only {settings_at}")
+                e2e.check_only_background_saved(original, f.read())
             with open(installed, "rb") as f:
                 e2e.check(f.read() == original, "the installed DORV777.EXE changed")
 
         with e2e.case("dorv777 starts the station's copy"):
+            dorv.clear_pane()
             dorv.start(command("dorv777"))
             dorv.pass_sign_on()
             dorv.pass_setup_warning()
@@ -145,8 +126,9 @@ def test(build_dir):
             e2e.check(code == 0, f"exit code {code}")
 
         with e2e.case("configdo once the station has its copy"):
+            dorv.clear_pane()
             dorv.start(command("configdo"))
-            dorv.wait_text(TITLE)
+            dorv.wait_text(e2e.CONFIGDO_TITLE)
             dorv.pane.keys("Escape")
             code, _ = dorv.wait_exit()
             e2e.check(code == 0, f"exit code {code}")
