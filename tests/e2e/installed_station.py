@@ -63,7 +63,7 @@ def lock_down(package):
 
 def test(build_dir):
     check_help(build_dir)
-    dorv = e2e.Dorv(build_dir, "installed", "sim")
+    dorv = e2e.Dorv(build_dir, "station-copy", "sim")
     package = None
     passed = False
     try:
