@@ -90,11 +90,23 @@ void AskTargetDrive(std::string_view question) {
   if (g_install.TargetDrive == g_install.SourceDrive) RefuseSameDrive();
 }
 
+std::string TargetOf(const PackageFile& file, const std::string& program_dir,
+                     const std::string& document_dir) {
+  return (file.document ? document_dir : program_dir) + std::string(file.name);
+}
+
+// Before anything is written: a target that is its own source (the target drive or
+// directory is the distribution directory under another name) would be emptied.
+void CheckTargetsAreNotTheSource(const std::string& program_dir, const std::string& document_dir) {
+  for (const PackageFile& file : kPackage) {
+    CheckNotOwnSource(file.name, TargetOf(file, program_dir, document_dir));
+  }
+}
+
 void CopyPackage(const std::string& program_dir, const std::string& document_dir) {
   for (const PackageFile& file : kPackage) {
     pc::rt::WriteLn(file.line);
-    CopyPackageFile(file.name,
-                    (file.document ? document_dir : program_dir) + std::string(file.name));
+    CopyPackageFile(file.name, TargetOf(file, program_dir, document_dir));
     pc::rt::WriteLn();
   }
 }
@@ -117,6 +129,7 @@ void InstallOnHardDrive() {
   pc::rt::WriteLn();
 
   CheckInstalledVersion("DORV777.EXE", dir + "\\DORV777.EXE");
+  CheckTargetsAreNotTheSource(dir + "\\", dir + "\\DOCUMENT\\");
   for (const std::string& made : {dir, dir + "\\USERDATA", dir + "\\DOCUMENT"}) {
     pc::rt::WriteLn("Making directory " + made + ".....");
     pc::rt::MkDir(made);
@@ -154,6 +167,7 @@ void InstallOnFloppy() {
 
   const std::string drive = std::string(1, g_install.TargetDrive) + ":";
   CheckInstalledVersion("DORV777.EXE", drive + "DORV777.EXE");
+  CheckTargetsAreNotTheSource(drive, drive);
   CopyPackage(drive, drive);
 }
 

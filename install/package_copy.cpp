@@ -16,6 +16,7 @@ namespace {
 constexpr uint16_t kCopyBufferSize = 32000;
 constexpr uint8_t kFileModeReadOnly = 0, kFileModeReadWrite = 2;
 constexpr char kBel = 7;
+constexpr uint16_t kOwnSourceExitCode = 1;
 
 std::array<uint8_t, kCopyBufferSize> CopyBuffer;
 
@@ -90,6 +91,17 @@ void CopyPackageFile(std::string_view source, std::string_view target) {
   }
   CloseBoth(from, to);
   pc::rt::FileMode() = kFileModeReadWrite;
+}
+
+void CheckNotOwnSource(std::string_view source, std::string_view target) {
+  bool same = false;
+  pc::dos::SameFile(source, target, same);
+  if (!same) return;
+  pc::rt::Write(kBel);
+  pc::rt::WriteLn("--- " + std::string(target) + " is the DORV-777 source file itself ---");
+  pc::rt::WriteLn();
+  pc::rt::WriteLn("Installation aborted.....");
+  pc::rt::Halt(kOwnSourceExitCode);
 }
 
 void CheckInstalledVersion(std::string_view source, std::string_view target) {

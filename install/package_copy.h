@@ -5,6 +5,9 @@
 // and the installation goes on; a target disk that fills up ends the program (exit code
 // 0) after deleting the target cut short. CheckInstalledVersion ends the program when the
 // source is missing or the installed file's stamp is later than the source's.
+// CheckNotOwnSource ends the program (exit code 1) when the target is the source file
+// itself, reached through another drive letter or a link: creating the target would
+// empty the source before it is read.
 #pragma once
 
 #include <string_view>
@@ -13,5 +16,6 @@ namespace install {
 
 void CopyPackageFile(std::string_view source, std::string_view target);
 void CheckInstalledVersion(std::string_view source, std::string_view target);
+void CheckNotOwnSource(std::string_view source, std::string_view target);
 
 }  // namespace install

@@ -77,6 +77,11 @@ uint16_t SetAttributes(std::string_view name, uint8_t attributes);
 // Date-and-time stamp in DOS form: time = h<<11 | m<<5 | s/2, date = (y-1980)<<9 | m<<5 | d.
 uint16_t GetFileTime(Handle handle, uint16_t& time, uint16_t& date);
 uint16_t SetFileTime(Handle handle, uint16_t time, uint16_t date);
+// Whether two names are one file: the same file on the host, however the drives and
+// directories spell it (two letters may mount one host directory, a link may lead into
+// another). False when either is missing. DOS itself has no such call: a program
+// compared TRUENAMEs, which cannot see a host directory mounted twice.
+uint16_t SameFile(std::string_view a, std::string_view b, bool& same);
 
 // Current drive 0 = A. Current directory of a drive (0 = current, 1 = A) without the
 // drive and the leading backslash, as function 47h gives it.

@@ -86,6 +86,12 @@ uint16_t ReadConsole(void* buffer, uint16_t count, uint16_t& done) {
   return 0;
 }
 
+// Two entries that are one file on the host. A drive that cannot tell (no identity)
+// never makes two names one.
+bool OneFile(const EntryInfo& a, const EntryInfo& b) {
+  return a.identity != decltype(a.identity){} && a.identity == b.identity;
+}
+
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -211,7 +217,7 @@ uint16_t Rename(std::string_view from, std::string_view to) {
   if (b.exists) {
     // The same file under another spelling: nothing to do. Otherwise DOS never
     // replaces a file by renaming.
-    if (a.info.identity == b.info.identity) return 0;
+    if (OneFile(a.info, b.info)) return 0;
     return kErrAccessDenied;
   }
   if (a.on == b.on) return a.on->Rename(a.path, b.path);
@@ -219,6 +225,17 @@ uint16_t Rename(std::string_view from, std::string_view to) {
   const std::string from_host = a.on->HostPath(a.path), to_host = b.on->HostPath(b.path);
   if (from_host.empty() || to_host.empty()) return kErrNotSameDevice;
   return LocalDrive::HostFiles().Rename(from_host, to_host);
+}
+
+uint16_t SameFile(std::string_view a, std::string_view b, bool& same) {
+  ServicePoint();
+  same = false;
+  if (a.empty() || b.empty()) return kErrFileNotFound;
+  Resolved ra, rb;
+  if (const uint16_t err = Resolve(a, ra); err != 0) return err;
+  if (const uint16_t err = Resolve(b, rb); err != 0) return err;
+  same = ra.exists && rb.exists && OneFile(ra.info, rb.info);
+  return 0;
 }
 
 uint16_t GetAttributes(std::string_view name, uint8_t& attributes) {

@@ -12,25 +12,7 @@ import sys
 
 import e2e
 
-TITLE = "DORV-777  CONFIGURATION"
-END_LINE = "<<< End of DORV Configuration >>>"
 NO_FILE_LINE = "<<< *** ERROR: Can't find DORV777.EXE file >>>"
-
-
-def label_background(pane):
-    """The background of the "Overall Background" label (column 24, row 5)."""
-    return pane.cells()[4][23][2]
-
-
-def fresh_pane(dorv):
-    """Clears the pane and its history and the last run's terminal settings, so the next
-    run's EXIT= line is the only one."""
-    if os.path.exists(dorv.after_stty):
-        os.remove(dorv.after_stty)
-    dorv.pane.run("clear")
-    e2e.wait_until(lambda: dorv.pane.text().strip() == "$", "a cleared pane",
-                   detail=dorv.pane.dump)
-    dorv.pane.tmux("clear-history", "-t", "e2e")
 
 
 def test(build_dir):
@@ -54,35 +36,14 @@ def test(build_dir):
         shutil.copy2(os.path.join(dist, "DORV777.EXE"), copy)
         with open(copy, "rb") as f:
             original = f.read()
-        fresh_pane(dorv)
+        dorv.clear_pane()
         dorv.start(command=shlex.quote(configdo))
-        dorv.wait_text(TITLE)
-        e2e.wait_until(lambda: pane.at(46, 5, 13) == "Black        ", "the shipped background",
-                       detail=pane.dump)
-        black = label_background(pane)
-        pane.keys("Space")
-        e2e.wait_until(lambda: pane.at(46, 5, 13) == "Blue         ", "Blue after Space",
-                       detail=pane.dump)
-        blue = label_background(pane)
-        e2e.check(blue != black, f"the label's background stayed {black!r}")
-        pane.keys("s")
-        # Esc is read once the three seconds of the save feedback are over.
-        pane.keys("Escape")
-        code, lines = dorv.wait_exit()
-        e2e.check(code == 0, f"CONFIGDO's exit code {code}")
-        e2e.check(END_LINE in e2e.last_nonblank(lines, 3),
-                  f"last lines {e2e.last_nonblank(lines, 3)!r}")
-
+        _, blue = e2e.configdo_save_blue_background(dorv)
         with open(copy, "rb") as f:
-            changed = f.read()
-        e2e.check(len(changed) == len(original), "the copy changed its size")
-        differing = [i for i in range(len(original)) if original[i] != changed[i]]
-        settings_at = original.rfind(b"ConfigurArray") + 13
-        e2e.check(differing == [settings_at] and changed[settings_at] == 1,
-                  f"bytes changed at {differing[:10]}, expected only {settings_at}")
+            e2e.check_only_background_saved(original, f.read())
         e2e.check(os.access(copy, os.X_OK), "the copy is no longer executable")
 
-        fresh_pane(dorv)
+        dorv.clear_pane()
         dorv.start()
         dorv.pass_sign_on()
         dorv.pass_setup_warning()

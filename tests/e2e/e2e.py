@@ -527,6 +527,16 @@ class Dorv:
                    detail=self.pane.dump)
         return result
 
+    def clear_pane(self):
+        """Clears the pane and its history and the last run's terminal settings, so the
+        next run's EXIT= line is the only one."""
+        if os.path.exists(self.after_stty):
+            os.remove(self.after_stty)
+        self.pane.run("clear")
+        wait_until(lambda: self.pane.text().strip() == "$", "a cleared pane",
+                   detail=self.pane.dump)
+        self.pane.tmux("clear-history", "-t", "e2e")
+
     def check_terminal_restored(self):
         with open(self.before_stty) as f:
             before = f.read()
@@ -566,3 +576,44 @@ class Dorv:
 def last_nonblank(lines, count):
     kept = [line for line in lines if line.strip()]
     return kept[-count:]
+
+
+# ---------------------------------------------------------------------------- CONFIGDO
+
+CONFIGDO_TITLE = "DORV-777  CONFIGURATION"
+CONFIGDO_END_LINE = "<<< End of DORV Configuration >>>"
+
+
+def configdo_save_blue_background(dorv):
+    """In CONFIGDO's screen: the overall background stepped from Black to Blue with
+    Space, saved with S, and CONFIGDO ended with Esc and its end line. Returns the
+    backgrounds the "Overall Background" label (column 24, row 5) showed before and
+    after."""
+    pane = dorv.pane
+    dorv.wait_text(CONFIGDO_TITLE)
+    wait_until(lambda: pane.at(46, 5, 13) == "Black        ", "the shipped background",
+               detail=pane.dump)
+    black = pane.cells()[4][23][2]
+    pane.keys("Space")
+    wait_until(lambda: pane.at(46, 5, 13) == "Blue         ", "Blue after Space",
+               detail=pane.dump)
+    blue = pane.cells()[4][23][2]
+    check(blue != black, f"the label's background stayed {black!r}")
+    pane.keys("s")
+    # Esc is read once the three seconds of the save feedback are over.
+    pane.keys("Escape")
+    code, lines = dorv.wait_exit()
+    check(code == 0, f"CONFIGDO's exit code {code}: {last_nonblank(lines, 3)!r}")
+    check(CONFIGDO_END_LINE in last_nonblank(lines, 3),
+          f"last lines {last_nonblank(lines, 3)!r}")
+    return black, blue
+
+
+def check_only_background_saved(original, changed):
+    """changed is the program file original with only its overall background set to
+    Blue (1)."""
+    check(len(changed) == len(original), "the program file changed its size")
+    differing = [i for i in range(len(original)) if original[i] != changed[i]]
+    settings_at = original.rfind(b"ConfigurArray") + 13
+    check(differing == [settings_at] and changed[settings_at] == 1,
+          f"bytes changed at {differing[:10]}, expected only {settings_at}")

@@ -90,6 +90,9 @@ void Pc::Boot() {
   }
   if (options_.printer) config_.lpt[0] = &printers_[0];
   if (options_.printer2) config_.lpt[1] = &printers_[1];
+  for (size_t i = 0; i < options_.lpt_sink.size(); ++i) {
+    if (options_.lpt_sink[i] != nullptr) config_.lpt[i] = options_.lpt_sink[i];
+  }
   config_.com_irq = options_.com_irq;
   config_.com_name = options_.com_name;
   config_.mouse = options_.mouse;

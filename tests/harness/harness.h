@@ -55,6 +55,9 @@ struct Options {
   bool mouse = true;
   bool printer = false;   // a PrinterCapture on LPT1
   bool printer2 = false;  // and on LPT2
+  // A printer of the test's own on LPT1 or LPT2 instead (for instance the host's printer
+  // on the virtual clock); the harness does not own it.
+  std::array<pc::PrinterSink*, 2> lpt_sink{};
   pc::DateTime start_time{1991, 1, 1, 2 /*Tuesday*/, 12, 0, 0, 0};
   std::map<std::string, std::string> environment;
   // Drives besides C: that get a temporary directory of their own (e.g. 'A').

@@ -9,6 +9,7 @@
 
 #include "pc/dos/dos.h"
 #include "pc/dos/drive.h"
+#include "pc/dos/local_drive.h"
 #include "pc/rt/files.h"
 #include "tests/harness/scripted_drive.h"
 #include "tests/install/install_test_support.h"
@@ -326,6 +327,57 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 EndCase::Setup::kNewerOnFloppy}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The target reached as the distribution directory itself: another drive letter on
+// its host directory, or a hard-drive directory that is a link to it. Creating a
+// target would empty its own source; the installation ends before anything is written.
+struct OwnSourceCase {
+  const char* name;
+  std::string keys;
+  std::string target;  // as INSTALL names it
+  std::vector<std::string> lines_before;
+};
+
+void PrintTo(const OwnSourceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class InstallOntoItsSourceTest : public ::testing::TestWithParam<OwnSourceCase> {};
+
+TEST_P(InstallOntoItsSourceTest, IsRefusedAndLeavesTheSourceWhole) {
+  const OwnSourceCase& c = GetParam();
+  Pc pc(installtest::InstallOptions());
+  installtest::PutPackage(pc);
+  pc::dos::LocalDrive source_again(pc.drive_c());
+  pc::dos::MountDrive(0, &source_again);  // A: is the distribution directory too
+  fs::create_directory_symlink(pc.drive_c(), pc.drive('D') + "/DORV");
+  const std::vector<std::string> drive_c = Tree(pc.drive_c());
+
+  RunInstall(pc, c.keys);
+  EXPECT_EQ(pc.exit_code(), 1);
+  EXPECT_EQ(LastLines(pc, static_cast<int>(c.lines_before.size()) + 3),
+            Join(c.lines_before, {"--- " + c.target + " is the DORV-777 source file itself ---", "",
+                                  "Installation aborted....."}))
+      << pc.ScreenText();
+  EXPECT_EQ(Bells(pc), 1);
+  EXPECT_EQ(Tree(pc.drive_c()), drive_c) << "no directory made";
+  for (const installtest::PackageFile& f : installtest::kPackage) {
+    EXPECT_TRUE(HostBytes(pc.drive_c() + "/" + f.name) == installtest::Contents(f)) << f.name;
+  }
+  pc::dos::MountDrive(0, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, InstallOntoItsSourceTest,
+                         ::testing::Values(OwnSourceCase{"FloppyOnTheSameDirectory",
+                                                         " f\ry\ra\r",
+                                                         "A:DORV777.EXE",
+                                                         {kFloppyPrompt + " a", "", kHyphens78}},
+                                           OwnSourceCase{
+                                               "HardDriveDirectoryLinkedToIt",
+                                               " h\rd\rdorv\r",
+                                               "D:\\DORV\\DORV777.EXE",
+                                               {"HARD DRIVE INSTALLATION ON D:\\DORV.....", ""}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InstallTest, AFileThatCannotBeCopiedIsReportedAndTheRestInstalled) {
   Pc pc(installtest::InstallOptions());

@@ -6,7 +6,8 @@
 //                          "none"
 //   DORV_COM1_IRQ..4_IRQ   the IRQ line 2-7 the port's UART reaches; COM1 and COM3 4,
 //                          COM2 and COM4 3
-//   DORV_LPT1, DORV_LPT2   a host file or printer device, printed bytes appended; none
+//   DORV_LPT1, DORV_LPT2   a host file or printer device, printed bytes appended, or
+//                          "|command" (printer_sink.h); none
 //   DORV_DRIVE_A..Z        a host directory as that DOS drive; C: is the directory the
 //                          program was started in
 //   DORV_DISPLAY           vga, ega, cga, mda; vga, or mda on a terminal without colours

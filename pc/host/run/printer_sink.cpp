@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "pc/host/serial/serial_tty.h"
+#include "pc/machine/machine.h"
 
 namespace pc::host {
 namespace {
@@ -27,6 +29,26 @@ constexpr uint8_t kReady = kPrnNotBusy | kPrnSelected;
   ::signal(SIGPIPE, SIG_DFL);
   ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
   ::_exit(127);
+}
+
+// Why a printer file or device could not be opened, in the user's words.
+std::string OpenFailure(int err, const std::string& target) {
+  struct stat st {};
+  switch (err) {
+    case ENOENT:
+      return "directory does not exist";  // the file itself would have been created
+    case EISDIR:
+      return "is a directory";
+    case ENXIO:
+      if (::stat(target.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
+        return "a FIFO that no program reads; start its reader first";
+      }
+      return "no device behind it";
+    case ENODEV:
+      return "no device behind it";
+    default:
+      return OpenFailureReason(err);
+  }
 }
 
 }  // namespace
@@ -51,7 +73,7 @@ bool HostPrinterSink::Open(const std::string& target, std::string& why) {
   const int fd =
       ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) {
-    why = errno == ENOENT ? "directory does not exist" : OpenFailureReason(errno);
+    why = OpenFailure(errno, target);
     return false;
   }
   fd_ = fd;
@@ -67,13 +89,21 @@ void HostPrinterSink::Close() {
   fd_ = -1;
 }
 
+void HostPrinterSink::ClearFaultOnceDue() {
+  if (fault_ != Fault::kNone && fault_ != Fault::kBusy &&
+      machine().NowUs() - fault_at_us_ >= kRetryAfterUs) {
+    fault_ = Fault::kNone;  // the next byte tries the host afresh
+  }
+}
+
 uint8_t HostPrinterSink::Status() {
+  ClearFaultOnceDue();
   if (!command_.empty() && fd_ < 0 && PreviousJobRunning()) return kPrnSelected;  // busy
   if (fault_ == Fault::kBusy || (!command_.empty() && fd_ >= 0)) {
     pollfd p{fd_, POLLOUT, 0};
     if (fd_ >= 0 && ::poll(&p, 1, 0) == 1) {
       if (p.revents & (POLLERR | POLLHUP)) {
-        fault_ = Fault::kOffLine;  // the command has closed its input: it exited
+        Fail(Fault::kOffLine);  // the command has closed its input: it exited
       } else if (fault_ == Fault::kBusy && (p.revents & POLLOUT)) {
         fault_ = Fault::kNone;
       }
@@ -95,10 +125,11 @@ uint8_t HostPrinterSink::Status() {
 }
 
 bool HostPrinterSink::Print(uint8_t byte) {
+  ClearFaultOnceDue();
   if (fault_ != Fault::kNone && fault_ != Fault::kBusy) return false;
   if (!command_.empty() && fd_ < 0 && PreviousJobRunning()) return false;
   if (!command_.empty() && fd_ < 0 && !StartJob()) {
-    fault_ = Fault::kOffLine;
+    Fail(Fault::kOffLine);
     return false;
   }
   if (fd_ < 0) return false;
@@ -126,17 +157,24 @@ void HostPrinterSink::FailWith(int err) {
       fault_ = Fault::kBusy;
       break;
     case EPIPE:
-      fault_ = Fault::kOffLine;
+      Fail(Fault::kOffLine);
       break;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      fault_ = Fault::kNoPaper;
+      Fail(Fault::kNoPaper);
       break;
     default:
-      fault_ = Fault::kError;
+      Fail(Fault::kError);
       break;
   }
+}
+
+void HostPrinterSink::Fail(Fault fault) {
+  fault_ = fault;
+  fault_at_us_ = machine().NowUs();
+  // A command that went away has ended its job: the next byte starts a new one.
+  if (fault == Fault::kOffLine && !command_.empty()) FinishJob();
 }
 
 bool HostPrinterSink::StartJob() {

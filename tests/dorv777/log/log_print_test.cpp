@@ -1,10 +1,16 @@
 // The log print run as the program: what reaches the printer, its headings and page
-// numbers, the halt question, printer faults, and a missing log.
+// numbers, the halt question, printer faults (and a fault of the host's printer that
+// clears), and a missing log.
 #include "dorv777/log/log_print.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,7 @@
 #include "dorv777/station/waiting.h"
 #include "pc/rt/console.h"
 #include "tests/dorv777/core_test_support.h"
+#include "tests/dorv777/log/log_test_support.h"
 #include "tests/dorv777/program_under_test.h"
 
 namespace {
@@ -149,6 +156,45 @@ TEST(LogPrintFaultTest, EachPrinterFaultAsksWhetherToTerminate) {
       EXPECT_FALSE(dorv::LogPrinting());
     }
   }
+}
+
+// The host's printer on a file that cannot grow (its size limit stands for a full
+// disk): "NO PRINTER PAPER" and the question, asked again while the disk stays full;
+// once there is room, N goes on and the whole log is printed, nothing lost or twice.
+TEST(LogPrintHostFaultTest, AFullDiskThatHasRoomAgainPrintsOn) {
+  struct SizeLimit {
+    SizeLimit() { ::getrlimit(RLIMIT_FSIZE, &saved); }
+    ~SizeLimit() { Lift(); }
+    void Set(rlim_t bytes) {
+      rlimit limit = saved;
+      limit.rlim_cur = bytes;
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    void Lift() { ::setrlimit(RLIMIT_FSIZE, &saved); }
+    rlimit saved{};
+  };
+  std::signal(SIGXFSZ, SIG_IGN);
+  const std::string printed = ::testing::TempDir() + "dorv_lpt_" + std::to_string(::getpid());
+  std::filesystem::remove(printed);
+  logtest::HostPrinterPc host(printed);
+  harness::Pc& pc = host.pc;
+  pc.WriteFile("DORV.LOG", "A1\r\nA2\r\n");
+  SizeLimit limit;
+  limit.Set(40);  // full in the middle of the heading
+  StartPrint(pc);
+  EXPECT_NE(BoxMessage(pc).find("NO PRINTER PAPER"), std::string::npos) << BoxMessage(pc);
+  EXPECT_NE(pc.Row(25).find("Terminate Log Printing (Y/N)? "), std::string::npos) << pc.Row(25);
+  pc.Type("n");
+  pc.RunMs(3000);
+  EXPECT_NE(BoxMessage(pc).find("NO PRINTER PAPER"), std::string::npos) << "still full";
+  EXPECT_FALSE(print_done);
+  limit.Lift();
+  pc.Type("n");
+  EXPECT_TRUE(pc.RunUntil([] { return print_done; }, 5'000'000)) << pc.ScreenText();
+  std::ifstream in(printed, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(bytes, Heading(1) + "A1\r\r\nA2\r\r\n");
+  std::filesystem::remove(printed);
 }
 
 TEST_F(LogPrintTest, AKeyHaltsWithoutABeepAndNGoesOn) {

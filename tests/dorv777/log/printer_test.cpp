@@ -1,9 +1,14 @@
-// The echo of received text to the printer: line ends, page length, the switch, and a
-// printer that is busy or does not take a byte.
+// The echo of received text to the printer: line ends, page length, the switch, a
+// printer that is busy or does not take a byte, and a fault of the host's printer that
+// clears.
 #include "dorv777/log/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -115,6 +120,43 @@ TEST_F(PrinterEchoTest, TextReceivedWhileThePrinterIsBusyArrivesComplete) {
   pc_.printer().SetAccepting(true);
   pc_.RunMs(200);
   EXPECT_EQ(pc_.printer().bytes(), "RYRYRY DE K9XYZ\r\n");
+}
+
+// The host's printer on a FIFO whose reader goes away (off line) and comes back: the
+// text received meanwhile waits in the ring and is printed once the FIFO is read again.
+TEST(PrinterEchoHostFaultTest, AFaultThatClearsLosesNothing) {
+  std::signal(SIGPIPE, SIG_IGN);  // as the programs run: a closed pipe is a write error
+  const std::string fifo = ::testing::TempDir() + "dorv_echo_" + std::to_string(::getpid());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const auto open_reader = [&] { return ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK); };
+  const auto drain = [](int fd) {
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    return got;
+  };
+  int reader = open_reader();
+  ASSERT_GE(reader, 0);
+  logtest::HostPrinterPc host(fifo);
+  harness::Pc& pc = host.pc;
+  logtest::StartCommandLoop(pc);
+  pc.Alt('p');
+  pc.RunMs(20);
+  logtest::Receive("LINE ONE\n");
+  pc.RunMs(200);
+  EXPECT_EQ(drain(reader), "LINE ONE\r\n");
+
+  ::close(reader);  // the printer goes off line
+  logtest::Receive("LINE TWO\n");
+  pc.RunMs(3000);
+  reader = open_reader();
+  ASSERT_GE(reader, 0);
+  logtest::Receive("LINE THREE\n");
+  pc.RunMs(3000);
+  EXPECT_EQ(drain(reader), "LINE TWO\r\nLINE THREE\r\n");
+  EXPECT_EQ(logtest::PrinterField(pc), "Ptr") << "the echo stayed on";
+  ::close(reader);
+  ::unlink(fifo.c_str());
 }
 
 // The echo goes on while a message waits its seconds (TimedWait), unless a log print

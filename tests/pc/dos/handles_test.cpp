@@ -149,6 +149,33 @@ TEST_F(DosTest, SpecialFilesAreNotFiles) {
   EXPECT_EQ(file, nullptr);
 }
 
+// One host file under two names: another spelling, another drive letter on the same
+// host directory, a link into it. Two files, or a missing one, are never the same.
+TEST_F(DosTest, SameFileSeesTheHostFileBehindTheNames) {
+  Put("PROG.EXE", "program");
+  Put("OTHER.EXE", "program");
+  std::filesystem::create_directory_symlink(c_root, d_root + "/LINKED");
+  LocalDrive again(c_root);
+  MountDrive(0, &again);  // A: is C:'s directory once more
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  for (const Case& c :
+       {Case{"PROG.EXE", "prog.exe", true}, Case{"PROG.EXE", "A:PROG.EXE", true},
+        Case{"C:\\PROG.EXE", "D:\\LINKED\\PROG.EXE", true}, Case{"PROG.EXE", "OTHER.EXE", false},
+        Case{"PROG.EXE", "D:PROG.EXE", false}, Case{"PROG.EXE", "A:MISSING.EXE", false}}) {
+    bool same = !c.same;
+    EXPECT_EQ(SameFile(c.a, c.b, same), 0) << c.a << " " << c.b;
+    EXPECT_EQ(same, c.same) << c.a << " " << c.b;
+  }
+  bool same = true;
+  EXPECT_EQ(SameFile("PROG.EXE", "NODIR\\PROG.EXE", same), kErrPathNotFound);
+  EXPECT_FALSE(same);
+  MountDrive(0, nullptr);
+}
+
 TEST_F(DosTest, RenameStaysOnOneDrive) {
   Put("a.txt", "a");
   Put("b.txt", "b");
