@@ -371,8 +371,8 @@ TEST(UnitTest, BreakInTakesTheLinkFromTheOtherSide) {
   d.Send(
       "\x1b"
       "A" +
-      DeriveArqCode("OH6RT"));
-  d.Send("OH6RT DE K1ABC GA+?");
+      DeriveArqCode("VK3AMT"));
+  d.Send("VK3AMT DE K1ABC GA+?");
   ASSERT_TRUE(d.RunUntil("+?", 20 * kSecond));
   const std::size_t mark = d.got.size();
   ASSERT_TRUE(d.RunUntil("DE", 20 * kSecond, mark));  // the station is sending
@@ -463,13 +463,14 @@ TEST(UnitTest, TheBandIsTheSameForTheSameSeed) {
   EXPECT_NE(a, band(12));
 }
 
+// Seed 13's first caller is JA1TNO, in the unit's power-on RTTY at 45.45 baud.
 TEST(UnitTest, TheFirstCallComesWhenAsked) {
-  UnitDriver early({11, false, 2 * kSecond});
+  UnitDriver early({13, false, 2 * kSecond});
   ASSERT_TRUE(early.RunUntil("CQ CQ CQ DE", 10 * kSecond));
   EXPECT_GE(early.got.front().at_us, 2 * kSecond);
   EXPECT_LT(early.got.front().at_us, 3 * kSecond);
   // Left to the seed, the first call takes its 40 s at least.
-  UnitDriver later({11, false});
+  UnitDriver later({13, false});
   later.RunFor(39 * kSecond);
   EXPECT_EQ(later.Text(), "");
 }
