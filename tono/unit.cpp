@@ -50,6 +50,17 @@ void Unit::Transmit(uint64_t now_us, uint8_t byte) {
   }
 }
 
+void Unit::PowerCycle() {
+  band_.ForgetHeard();
+  settings_ = {};
+  parser_ = {};
+  tx_ = {};
+  output_.Drop();
+  echo_.Reset();
+  prev_rx_ = 0;
+  ToStandby(now_us_);  // the link, if any, goes down with it
+}
+
 void Unit::Advance(uint64_t now_us) {
   Run(now_us);
 }

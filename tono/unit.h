@@ -42,6 +42,10 @@ class Unit final : public pc::SerialLine {
   void Advance(uint64_t now_us) override;
   uint64_t NextEventUs() const override;
 
+  // Switched off and on again: the unit forgets what the PC set, drops its buffers and
+  // any link, and starts in its power-on state. The band goes on.
+  void PowerCycle();
+
   const UnitSettings& settings() const { return settings_; }
   AmtorState amtor_state() const { return amtor_; }
   const Transmitter& transmitter() const { return tx_; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tono/stations.h"
+#include "tono/status_text.h"
 #include "unit_driver.h"
 
 namespace tono {
@@ -318,6 +319,36 @@ void SetUpAmtor(UnitDriver& d) {
   d.RunFor(125 * kMs);
   d.Send("\x1bHKABC");
   d.RunFor(125 * kMs);
+}
+
+// The power switch, off and on: whatever the PC set, linked or sending, the unit is as
+// at power-on and answers as such.
+TEST(UnitTest, PowerCycleBringsBackThePowerOnState) {
+  UnitDriver d({5, false});
+  SetUpAmtor(d);
+  d.Send("\x1bK3\x1bK6\x1bK1\x1bX\x1bS050");
+  d.Send(
+      "\x1b"
+      "A" +
+      DeriveArqCode("G4FKX"));
+  d.Send("G4FKX DE K1ABC GA+?");
+  d.RunFor(Unit::kArqAnswerUs + kSecond);
+  ASSERT_EQ(d.unit.amtor_state(), AmtorState::kIss);
+  ASSERT_TRUE(d.unit.transmitter().Keyed());
+
+  d.unit.PowerCycle();
+  const UnitSettings power_on;
+  EXPECT_EQ(StatusText(d.unit.settings(), d.unit.amtor_state(), ""),
+            StatusText(power_on, AmtorState::kStandby, ""));
+  EXPECT_FALSE(d.unit.transmitter().Keyed());
+  EXPECT_TRUE(d.unit.transmitter().Empty());
+  EXPECT_EQ(d.unit.band_contact(), -1) << "the link went down with the power";
+  const std::size_t mark = d.got.size();
+  d.RunFor(5 * kSecond);
+  EXPECT_EQ(d.Text(mark), "") << "nothing of the link or the over comes after";
+  d.Send("\x1b?");
+  d.RunFor(2 * kSecond);
+  EXPECT_EQ(d.Text(mark), StatusText(power_on, AmtorState::kStandby, ""));
 }
 
 TEST(UnitTest, ArqCallToAKnownCodeLinksWithChangeOvers) {
