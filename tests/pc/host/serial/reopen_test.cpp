@@ -119,7 +119,7 @@ void PumpSeconds(SerialTty& tty, uint64_t& now_us, int seconds) {
 // Kernel ptys: after one closes, the next to be opened gets its number; the line that was
 // on it neither looks for it nor takes it, whether named directly or through a link.
 TEST(SerialTtyReopen, AClosedPtyIsGoneForGood) {
-  for (const bool through_link : {false, true}) {
+  for (const bool through_link : {true, false}) {  // the link first: the other may skip
     SCOPED_TRACE(through_link ? "through a link" : "by its own name");
     TempDir dir;
     WatchedLine line(dir);
