@@ -1,8 +1,10 @@
 // DORV777's program file: the program run on the host's virtual PC, with the unit
 // stand-in as the "sim" serial line.
+#include <memory>
 #include <string>
 
 #include "config_block/config_block.h"
+#include "dorv777/control/tono_init.h"
 #include "dorv777/exit_handler.h"
 #include "dorv777/program.h"
 #include "dorv777/station/config_block_data.h"
@@ -37,14 +39,33 @@ constexpr const char* kHelp =
     "The mouse drives the menus, so the terminal's own selection needs Shift: hold\n"
     "Shift while dragging to select text to copy. DORV_MOUSE=off turns the mouse off.\n";
 
+// The built-in stand-ins made for the run. Nobody can reach their power switches, so
+// they are switched off and on when the operator answers the re-power prompt.
+pc::SerialLine* g_sim_units[4] = {};
+
+void RepowerSimUnits() {
+  for (pc::SerialLine* unit : g_sim_units) {
+    if (unit != nullptr) tono::PowerCycle(*unit);
+  }
+}
+
+std::unique_ptr<pc::SerialLine> MakeSimLine(const pc::host::SimSettings& sim) {
+  tono::SimOptions options{sim.seed, sim.quiet, std::nullopt};
+  if (sim.first_call_s) options.first_call_us = uint64_t{*sim.first_call_s} * 1'000'000u;
+  std::unique_ptr<pc::SerialLine> unit = tono::MakeSimUnit(options);
+  for (pc::SerialLine*& slot : g_sim_units) {
+    if (slot != nullptr) continue;
+    slot = unit.get();
+    break;
+  }
+  return unit;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  pc::host::RegisterLineKind("sim", [](const pc::host::SimSettings& sim) {
-    tono::SimOptions options{sim.seed, sim.quiet, std::nullopt};
-    if (sim.first_call_s) options.first_call_us = uint64_t{*sim.first_call_s} * 1'000'000u;
-    return tono::MakeSimUnit(options);
-  });
+  pc::host::RegisterLineKind("sim", &MakeSimLine);
+  dorv::InstallRepowerHook(&RepowerSimUnits);
   pc::host::ProgramTraits traits;
   traits.on_port_refused = &EndIfTonoPortRefused;
   traits.argc = argc;

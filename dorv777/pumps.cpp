@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "dorv777/control/mode_control.h"
 #include "dorv777/link/tono_commands.h"
@@ -61,17 +62,60 @@ void PumpUntilKeyOrMouse() {
   }
 }
 
-// Each notice of the host (a serial device gone or back) on the message line, with the
-// error beep, for as long as a warning shows.
-void ShowHostNotices() {
-  std::string text;
-  while (pc::rt::TakeHostNotice(text)) {
-    if (text.size() > kHostNoticeMaxChars) text.resize(kHostNoticeMaxChars);
-    ShowMessage(text);
-    screen::ErrorBeep();
-    TimedWait(kHostNoticeShow_s);
-    HideMessage();
+// The host's notice on the message line, and when it came there.
+struct HostNoticeState {
+  bool Showing = false;
+  int Topic = pc::rt::kNoTopic;
+  uint32_t ShownAt_hundredths = 0;  // time of day
+};
+HostNoticeState g_host_notice;
+
+constexpr uint32_t kHundredthsPerDay = 24u * 60 * 60 * 100;
+
+uint32_t TimeOfDayHundredths() {
+  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+  pc::rt::GetTime(hour, minute, second, hundredths);
+  return ((uint32_t{hour} * 60 + minute) * 60 + second) * 100 + hundredths;
+}
+
+// A notice too long for the line loses the start of the path at its end, which says
+// the least of it ("COM1 device went away: .../usb-FTDI_FT232R_A50285BI-if00-port0").
+std::string FitNotice(const std::string& text) {
+  static constexpr std::string_view kCut = "...";
+  if (text.size() <= kHostNoticeMaxChars) return text;
+  const std::size_t path = text.rfind(": ");
+  if (path == std::string::npos || path + 2 + kCut.size() >= kHostNoticeMaxChars) {
+    return text.substr(0, kHostNoticeMaxChars);
   }
+  const std::size_t tail = kHostNoticeMaxChars - (path + 2) - kCut.size();
+  return text.substr(0, path + 2) + std::string(kCut) + text.substr(text.size() - tail);
+}
+
+void ShowHostNotice(const std::string& text, int topic) {
+  HostNoticeState& n = g_host_notice;
+  if (n.Showing) RedrawBottomEdge();  // a shorter text must not leave the longer one's ends
+  DrawMessage(FitNotice(text));
+  n = {true, topic, TimeOfDayHundredths()};
+  screen::ErrorBeep();
+}
+
+// The host's notices (a serial device gone, back, or not taken back) on the message
+// line, each for as long as a warning shows, without waiting: the keys go on meanwhile.
+// A newer notice about the port shown replaces it at once, with its own 3 s.
+void ServeHostNotices() {
+  HostNoticeState& n = g_host_notice;
+  std::string text;
+  int topic = pc::rt::kNoTopic;
+  if (n.Showing && pc::rt::TakeHostNoticeAbout(n.Topic, text)) return ShowHostNotice(text, n.Topic);
+  if (!n.Showing) {
+    if (pc::rt::TakeHostNotice(text, topic)) ShowHostNotice(text, topic);
+    return;
+  }
+  const uint32_t shown_for =
+      (TimeOfDayHundredths() + kHundredthsPerDay - n.ShownAt_hundredths) % kHundredthsPerDay;
+  if (shown_for < uint32_t{kHostNoticeShow_s} * 100) return;
+  RedrawBottomEdge();
+  n = {};
 }
 
 void PumpWhileSecondsPass(uint8_t seconds) {
@@ -124,10 +168,14 @@ void InstallBackgroundPumps() {
 
 void PumpMainLoop() {
   for (;;) {
-    ShowHostNotices();
+    ServeHostNotices();
     PumpRound();
     if (InputWaiting()) return;
   }
+}
+
+void ResetPumps() {
+  g_host_notice = {};
 }
 
 void PumpBriefly() {

@@ -55,6 +55,7 @@ void ResetAllModules() {
   ResetMessageBuffers();
   ResetAmtorCalls();
   ResetWaiting();
+  ResetPumps();
   InstallBackgroundPumps();
 }
 

@@ -4,6 +4,12 @@
 
 namespace tono {
 
+void PcOutput::Drop() {
+  queue_.clear();
+  framed_count_ = 0;
+  framed_next_ = 0;
+}
+
 void PcOutput::Push(uint64_t ready_us, uint8_t byte) {
   if (queue_.size() >= kCapacity) return;  // the unit's store is full: the newest is lost
   queue_.push_back({ready_us, byte});

@@ -31,6 +31,8 @@ class PcOutput {
   // When the next byte reaches the PC; UINT64_MAX when none can.
   uint64_t NextUs() const;
   std::size_t size() const { return queue_.size(); }
+  // The unit switched off: what it had for the PC is lost.
+  void Drop();
 
  private:
   struct Ready {

@@ -24,4 +24,9 @@ struct SimOptions {
 
 std::unique_ptr<pc::SerialLine> MakeSimUnit(const SimOptions& options);
 
+// The stand-in's power switch, off and on again as an operator re-powers a real unit: it
+// comes back as at power-on (BAUDOT, every switch off, no codes, empty buffers). line: a
+// line MakeSimUnit made; any other line is left alone.
+void PowerCycle(pc::SerialLine& line);
+
 }  // namespace tono

@@ -77,14 +77,35 @@ std::string ContactText(int station, std::string_view his_call, int stage, bool 
   }
 }
 
-std::string GarbleText(Xorshift32& rng) {
+char GarbleChar(Xorshift32& rng) {
   static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-?:'(),./";
+  return rng.Below(6) == 0 ? ' ' : kChars[rng.Below(sizeof kChars - 1)];
+}
+
+std::string GarbleText(Xorshift32& rng) {
   const auto length = rng.Between(6, 30);
   std::string text;
-  for (uint64_t i = 0; i < length; ++i) {
-    text += rng.Below(6) == 0 ? ' ' : kChars[rng.Below(sizeof kChars - 1)];
-  }
+  for (uint64_t i = 0; i < length; ++i) text += GarbleChar(rng);
   return text;
+}
+
+uint64_t StationCharTimeUs(int station) {
+  const Emission& signal = kStations[station].signal;
+  switch (signal.mode) {
+    case AirMode::kAmtor:
+      return kAmtorBlockUs / 3;
+    case AirMode::kCw:
+      return kCwCharUs * kCwStandardWpm / signal.speed;
+    case AirMode::kAscii:
+      return AsciiCharTimeUs(signal.speed);
+    case AirMode::kRtty:
+      break;
+  }
+  return BaudotCharTimeUs(signal.speed);
+}
+
+bool StationHears(int station, const Emission& signal) {
+  return Receive(kStations[station].signal, signal) == Reception::kCopy;
 }
 
 }  // namespace tono

@@ -1,6 +1,7 @@
 // tono-sim: the unit stand-in on a pseudo-terminal, for trying DORV777 (or any
 // terminal program) against a real tty. Prints the pty's path, then runs the unit on
-// real time until SIGINT or SIGTERM.
+// real time until SIGINT or SIGTERM. Enter on its terminal or SIGUSR1 is the unit's
+// power switch: off and on again.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -24,9 +25,22 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+volatile sig_atomic_t g_repower = 0;
 
-void OnSignal(int) {
-  g_stop = 1;
+void OnSignal(int signo) {
+  if (signo == SIGUSR1) {
+    g_repower = 1;
+  } else {
+    g_stop = 1;
+  }
+}
+
+// The terminal tono-sim was started from is read for Enter only while tono-sim is in its
+// foreground: read from the background, it would be stopped.
+bool MayReadTerminal() {
+  if (isatty(STDIN_FILENO) == 0) return false;
+  const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
 }
 
 constexpr const char* kHelp =
@@ -50,7 +64,11 @@ constexpr const char* kHelp =
     "transmit buffer is nearly full tono-sim stops reading the pty, so what the\n"
     "program sends waits in the pty in order, commands included, until there is room.\n"
     "The line speed set on the pty does not matter: the unit takes every byte as\n"
-    "1200 bit/s 8N1.\n";
+    "1200 bit/s 8N1.\n"
+    "\n"
+    "The unit's power switch: Enter on this terminal, or SIGUSR1 (kill -USR1 PID),\n"
+    "switches it off and on again, as DORV777's \"Re-Power TONO Then Press Any Key\"\n"
+    "asks. It comes back as at power-on: BAUDOT, every switch off, no codes stored.\n";
 
 uint64_t MonotonicUs() {
   timespec ts{};
@@ -122,17 +140,20 @@ int main(int argc, char** argv) {
   sigemptyset(&block);
   sigaddset(&block, SIGINT);
   sigaddset(&block, SIGTERM);
+  sigaddset(&block, SIGUSR1);
   sigprocmask(SIG_BLOCK, &block, nullptr);
   struct sigaction sa {};
   sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGUSR1, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
   sigset_t during_wait;
   sigprocmask(SIG_BLOCK, nullptr, &during_wait);
   sigdelset(&during_wait, SIGINT);
   sigdelset(&during_wait, SIGTERM);
+  sigdelset(&during_wait, SIGUSR1);
 
   std::printf("%s\n", slave_name);
   std::fflush(stdout);
@@ -140,12 +161,19 @@ int main(int argc, char** argv) {
   std::unique_ptr<pc::SerialLine> unit = tono::MakeSimUnit(options);
   unit->SetControl(true, true);  // no modem lines on a pty
   const uint64_t start_us = MonotonicUs();
-  std::deque<uint8_t> held;  // read from the pty, waiting for room in the unit
-  std::string out;           // taken from the unit, waiting for room in the pty
+  std::deque<uint8_t> held;   // read from the pty, waiting for room in the unit
+  std::string out;            // taken from the unit, waiting for room in the pty
+  bool terminal_open = true;  // no end of file on standard input yet
 
   while (g_stop == 0) {
     const uint64_t now = MonotonicUs() - start_us;
     unit->Advance(now);
+    if (g_repower != 0) {
+      g_repower = 0;
+      tono::PowerCycle(*unit);
+      held.clear();  // what the PC sent to the unit that was off is lost
+      std::fputs("tono-sim: the unit was switched off and on\n", stderr);
+    }
     while (!held.empty() && unit->Modem().cts) {
       unit->Transmit(now, held.front());
       held.pop_front();
@@ -170,18 +198,27 @@ int main(int argc, char** argv) {
     short events = 0;
     if (room && held.empty()) events |= POLLIN;
     if (!out.empty()) events |= POLLOUT;
-    pollfd pfd{master, events, 0};
+    pollfd pfd[2] = {{master, events, 0}, {-1, POLLIN, 0}};
+    if (terminal_open && MayReadTerminal()) pfd[1].fd = STDIN_FILENO;
     timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
-    const int ready = ppoll(&pfd, 1, &ts, &during_wait);
+    const int ready = ppoll(pfd, 2, &ts, &during_wait);
     if (ready < 0) {
       if (errno == EINTR) continue;
       std::perror("tono-sim: poll");
       break;
     }
-    if (ready > 0 && (pfd.revents & POLLIN) != 0) {
+    if (ready > 0 && (pfd[0].revents & POLLIN) != 0) {
       uint8_t buffer[64];
       const ssize_t n = read(master, buffer, sizeof buffer);
       for (ssize_t i = 0; i < n; ++i) held.push_back(buffer[i]);
+    }
+    if (ready > 0 && (pfd[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      char typed[64];
+      const ssize_t n = read(STDIN_FILENO, typed, sizeof typed);
+      if (n <= 0 && !(n < 0 && errno == EINTR)) terminal_open = false;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (typed[i] == '\n') g_repower = 1;
+      }
     }
   }
   close(master);

@@ -6,7 +6,8 @@
 
 namespace tono {
 
-Unit::Unit(const SimOptions& options) : band_(options.seed, options.quiet, options.first_call_us) {
+Unit::Unit(const SimOptions& options)
+    : band_(options.seed, options.quiet, options.first_call_us), garble_(~options.seed) {
   UpdatePacing(0);
 }
 
@@ -47,6 +48,17 @@ void Unit::Transmit(uint64_t now_us, uint8_t byte) {
   for (int i = 0; i < count; ++i) {
     if (!framed[i].framing_error) HandleByte(now_us_, framed[i].value);
   }
+}
+
+void Unit::PowerCycle() {
+  band_.ForgetHeard();
+  settings_ = {};
+  parser_ = {};
+  tx_ = {};
+  output_.Drop();
+  echo_.Reset();
+  prev_rx_ = 0;
+  ToStandby(now_us_);  // the link, if any, goes down with it
 }
 
 void Unit::Advance(uint64_t now_us) {
@@ -113,9 +125,9 @@ void Unit::StepTransmitter(uint64_t now_us) {
   }
   if (!out.over_end) return;
   if (!IsAmtorMode(settings_.mode)) {
-    band_.OverEnded(now_us, AirModeOf(settings_.mode), settings_.station_call);
+    band_.OverEnded(now_us, Sending(), settings_.station_call);
   } else if (amtor_ == AmtorState::kFec) {
-    band_.OverEnded(now_us, AirMode::kAmtor, settings_.station_call);
+    band_.OverEnded(now_us, Sending(), settings_.station_call);
     ToStandby(now_us);
   } else if (amtor_ == AmtorState::kIss) {
     ToStandby(now_us);  // the end of the over ends the link
@@ -138,7 +150,10 @@ void Unit::StepBand(uint64_t now_us) {
     band_.ArqLinked(now_us, ev.station, false, settings_.station_call);
     return;
   }
-  if (ev.kind != BandEventKind::kChar || !Copies(ev)) return;
+  if (ev.kind != BandEventKind::kChar) return;
+  const Reception reception = Hears(ev);
+  if (reception == Reception::kGarble) return GarbleToPc(now_us, ev.c);
+  if (reception != Reception::kCopy) return;
   CopyToPc(now_us, ev.c);
   if (ev.arq) {
     const bool change_over = prev_rx_ == '+' && ev.c == '?';
@@ -150,19 +165,46 @@ void Unit::StepBand(uint64_t now_us) {
   }
 }
 
-bool Unit::Copies(const BandEvent& ev) const {
-  if (ev.arq) return amtor_ == AmtorState::kIrs && ev.station == linked_;
-  if (tx_.Keyed()) return false;
-  if (IsAmtorMode(settings_.mode) && amtor_ != AmtorState::kStandby) return false;
-  if (AirModeOf(settings_.mode) != ev.mode) return false;
-  return !(ev.noise && settings_.anti_noise);
+Reception Unit::Hears(const BandEvent& ev) const {
+  if (ev.arq) {
+    return amtor_ == AmtorState::kIrs && ev.station == linked_ ? Reception::kCopy
+                                                               : Reception::kNothing;
+  }
+  if (tx_.Keyed()) return Reception::kNothing;
+  if (IsAmtorMode(settings_.mode) && amtor_ != AmtorState::kStandby) return Reception::kNothing;
+  const Reception reception = tono::Receive(Listening(), ev.signal);
+  // Static prints as the garble it is, where anti-noise does not hold it back.
+  if (ev.noise) {
+    return reception != Reception::kNothing && !settings_.anti_noise ? Reception::kCopy
+                                                                     : Reception::kNothing;
+  }
+  return reception;
+}
+
+// The receiver follows the speed it hears unless a speed was set.
+Emission Unit::Listening() const {
+  const AirMode mode = AirModeOf(settings_.mode);
+  const bool set_speed =
+      !settings_.speed_auto && (mode == AirMode::kRtty || mode == AirMode::kAscii);
+  return {mode, set_speed ? settings_.speed_centibaud : 0};
+}
+
+Emission Unit::Sending() const {
+  switch (AirModeOf(settings_.mode)) {
+    case AirMode::kAmtor:
+      return {AirMode::kAmtor, 0};
+    case AirMode::kCw:
+      return {AirMode::kCw, kCwStandardWpm};
+    case AirMode::kAscii:
+    case AirMode::kRtty:
+      break;
+  }
+  return {AirModeOf(settings_.mode), BaudotSpeedCentibaud(settings_)};
 }
 
 BandView Unit::View() const {
   BandView view;
-  view.mode = AirModeOf(settings_.mode);
   view.listening = !tx_.Keyed() && (!IsAmtorMode(settings_.mode) || amtor_ == AmtorState::kStandby);
-  view.char_time_us = CharTimeUs(settings_);
   return view;
 }
 
@@ -184,6 +226,13 @@ void Unit::Echo(uint64_t now_us, char c) {
   char bytes[2];
   const int count = echo_.Format(c, bytes);
   for (int i = 0; i < count; ++i) output_.Push(now_us, static_cast<uint8_t>(bytes[i]));
+}
+
+// A signal the receiver cannot read: a character for most of the station's, none for
+// its line ends, so that the garble runs on as one line.
+void Unit::GarbleToPc(uint64_t now_us, char c) {
+  if (c == '\r' || c == '\n' || garble_.Below(5) == 0) return;
+  CopyToPc(now_us, GarbleChar(garble_));
 }
 
 void Unit::CopyToPc(uint64_t now_us, char c) {

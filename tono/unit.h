@@ -17,6 +17,8 @@
 #include "tono/command_parser.h"
 #include "tono/on_air_text.h"
 #include "tono/pc_output.h"
+#include "tono/prng.h"
+#include "tono/reception.h"
 #include "tono/sim_unit.h"
 #include "tono/transmitter.h"
 #include "tono/unit_settings.h"
@@ -40,9 +42,15 @@ class Unit final : public pc::SerialLine {
   void Advance(uint64_t now_us) override;
   uint64_t NextEventUs() const override;
 
+  // Switched off and on again: the unit forgets what the PC set, drops its buffers and
+  // any link, and starts in its power-on state. The band goes on.
+  void PowerCycle();
+
   const UnitSettings& settings() const { return settings_; }
   AmtorState amtor_state() const { return amtor_; }
   const Transmitter& transmitter() const { return tx_; }
+  // The band's station in a contact with the unit, or -1.
+  int band_contact() const { return band_.contact_station(); }
 
  private:
   // unit.cpp: time and events.
@@ -51,11 +59,14 @@ class Unit final : public pc::SerialLine {
   void StepAmtor(uint64_t now_us);
   void StepTransmitter(uint64_t now_us);
   void StepBand(uint64_t now_us);
-  bool Copies(const BandEvent& ev) const;
+  Reception Hears(const BandEvent& ev) const;
+  Emission Listening() const;
+  Emission Sending() const;
   BandView View() const;
   void UpdatePacing(uint64_t now_us);
   void Echo(uint64_t now_us, char c);
   void CopyToPc(uint64_t now_us, char c);
+  void GarbleToPc(uint64_t now_us, char c);
 
   // unit_commands.cpp: what each command does.
   void HandleByte(uint64_t now_us, uint8_t byte);
@@ -86,6 +97,7 @@ class Unit final : public pc::SerialLine {
   uint64_t call_end_us_ = UINT64_MAX;  // calling: when the unit gives up
   std::string selfec_target_;          // code of the running SEL-FEC transmission
   char prev_rx_ = 0;                   // last character copied in an ARQ link
+  Xorshift32 garble_;                  // what a signal it cannot read prints as
 };
 
 }  // namespace tono

@@ -60,13 +60,19 @@ uint64_t CharTimeUs(const UnitSettings& settings) {
     case AirMode::kAmtor:
       return kAmtorBlockUs / 3;
     case AirMode::kAscii:
-      // 1 start, 7 data, 1 parity, 2 stop bits.
-      return 1'100'000'000ull / BaudotSpeedCentibaud(settings);
+      return AsciiCharTimeUs(BaudotSpeedCentibaud(settings));
     case AirMode::kRtty:
       break;
   }
-  // 1 start, 5 data, 1.5 stop bits.
-  return 750'000'000ull / BaudotSpeedCentibaud(settings);
+  return BaudotCharTimeUs(BaudotSpeedCentibaud(settings));
+}
+
+uint64_t BaudotCharTimeUs(uint32_t centibaud) {
+  return 750'000'000ull / centibaud;  // 1 start, 5 data, 1.5 stop bits
+}
+
+uint64_t AsciiCharTimeUs(uint32_t centibaud) {
+  return 1'100'000'000ull / centibaud;  // 1 start, 7 data, 1 parity, 2 stop bits
 }
 
 uint32_t ParseSpeedCentibaud(const std::string& text) {

@@ -57,9 +57,13 @@ const char* ModeName(UnitMode mode);
 // AMTOR, the ARQ cycle carries three characters; see kAmtorBlockUs).
 uint64_t CharTimeUs(const UnitSettings& settings);
 uint32_t BaudotSpeedCentibaud(const UnitSettings& settings);
+// One character at a speed in hundredths of a baud: RTTY's 7.5 bits, ASCII's 11.
+uint64_t BaudotCharTimeUs(uint32_t centibaud);
+uint64_t AsciiCharTimeUs(uint32_t centibaud);
 
 inline constexpr uint64_t kAmtorBlockUs = 450'000;  // one ARQ cycle: a block of 3
 inline constexpr uint64_t kCwCharUs = 600'000;      // 20 wpm, PARIS timing
+inline constexpr uint32_t kCwStandardWpm = 20;
 inline constexpr uint32_t kBaudotStandardCentibaud = 4545;
 inline constexpr uint32_t kAsciiStandardCentibaud = 11000;
 

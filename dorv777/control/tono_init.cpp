@@ -17,6 +17,7 @@ namespace dorv {
 namespace {
 
 TonoInitState g_tono_init;
+void (*g_repower)() = nullptr;
 
 constexpr uint16_t kSettlePause_ms = 2000;
 constexpr uint8_t kAnswerWait_s = 6;
@@ -35,6 +36,7 @@ void AskForRepower() {
     PumpUntilInput();
     code = ReadInputCode(false);
   } while (IsMouseMovement(code));
+  if (g_repower != nullptr) g_repower();
   HideMessage();
 }
 
@@ -49,6 +51,10 @@ TonoInitState& tono_init() {
 }
 void ResetTonoInit() {
   g_tono_init = {};
+}
+
+void InstallRepowerHook(void (*repower)()) {
+  g_repower = repower;
 }
 
 void InitialiseTono() {

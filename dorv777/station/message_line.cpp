@@ -24,11 +24,17 @@ void PushBottomWindow() {
 }
 
 void ShowMessage(std::string_view text) {
+  PushBottomWindow();
+  screen::SaveRow(kRowInWindow);
+  screen::PopWindow();
+  DrawMessage(text);
+}
+
+void DrawMessage(std::string_view text) {
   text = text.substr(0, std::min(text.size(), kMaxMessageLength));
   screen::PushCursor(screen::CursorCode::kHidden);
   PushBottomWindow();
   screen::PushColour(Cfg().MessageForeground, Cfg().OverallBackground);
-  screen::SaveRow(kRowInWindow);
   pc::rt::GotoXY(static_cast<uint8_t>(39 - text.size() / 2), kRowInWindow);
   pc::rt::Write(' ');
   pc::rt::Write(text);

@@ -3,7 +3,9 @@
 // on the same row use too.
 //
 // ShowMessage saves row 25 on the row stack and HideMessage puts it back, so the two
-// must pair.
+// must pair. DrawMessage writes a message without saving what it covers, for a message
+// that stays while the main loop runs (the host's notices) and is taken away with
+// RedrawBottomEdge: the row stack's few places are the prompts' meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ inline constexpr uint8_t kRowInWindow = 2;  // screen row 25
 void PushBottomWindow();
 
 void ShowMessage(std::string_view text);
+void DrawMessage(std::string_view text);
 void HideMessage();
 
 // Row 25, columns 2..79, back to the double bar of the screen frame.

@@ -96,26 +96,79 @@ TEST(StartUpTest, AltQAndYEndsWithTheEndLineAndExitCodeZero) {
   EXPECT_FALSE(pc.line().dtr()) << "the port is closed";
 }
 
-// The host's notices (a serial device gone, back) come on the message line while the
-// main loop waits, each for 3 seconds with the error beep; the program runs on.
-TEST(StartUpTest, HostNoticesShowOnTheMessageLine) {
+// The host's notices (a serial device gone, back, not taken back) come on the message
+// line while the main loop waits, each for 3 seconds with one error beep, and never take
+// the keyboard: every key typed meanwhile acts at once, and none beeps.
+TEST(StartUpTest, HostNoticeShowsWhileTheKeysGoOn) {
   Pc pc;
   WriteCfg(pc);
   dorv777_test::StartToMainLoop(pc);
   const std::string bottom = pc.Row(25);
-  pc::rt::PostHostNotice("COM1 device went away: /dev/ttyUSB0");
-  pc::rt::PostHostNotice("COM1 device is back: /dev/ttyUSB0");
-  const size_t tones_before = pc.tones().size();
-  pc.RunMs(1100);
+  const std::size_t tones_before = pc.tones().size();
+  pc::rt::PostPortNotice(1, "/dev/ttyUSB0", false);
+  pc.RunMs(100);
   EXPECT_NE(pc.Row(25).find("COM1 device went away: /dev/ttyUSB0"), std::string::npos)
       << pc.Row(25);
-  EXPECT_GT(pc.tones().size(), tones_before) << "no error beep";
-  pc.RunMs(3000);
-  EXPECT_NE(pc.Row(25).find("COM1 device is back: /dev/ttyUSB0"), std::string::npos) << pc.Row(25);
-  pc.RunMs(3500);
-  EXPECT_EQ(pc.Row(25), bottom);
+  const std::string typed = "CQ CQ DE DL1ABC PSE K";
+  for (char c : typed) {
+    pc.Type(std::string(1, c));
+    pc.RunMs(60);
+  }
+  EXPECT_NE(pc.Row(17).find(typed), std::string::npos)
+      << "typed while the notice shows: " << pc.Row(17);
+  EXPECT_EQ(coretest::ErrorBeepsSince(pc, tones_before), 1) << "the notice's beep only";
+  pc.RunMs(1800);  // 3.1 s since the notice came
+  EXPECT_EQ(pc.Row(25), bottom) << "the frame's edge is back after 3 s";
   EXPECT_FALSE(pc.finished());
-  EXPECT_TRUE(pc.ScreenContains(" DORV-777 "));
+}
+
+// Quick re-plugs: only the port's latest state is shown, each new one at once, and the
+// line is clear 3 s after the last instead of after a queue of notices.
+TEST(StartUpTest, TheLatestStateOfAPortReplacesItsNotice) {
+  Pc pc;
+  WriteCfg(pc);
+  dorv777_test::StartToMainLoop(pc);
+  const std::string bottom = pc.Row(25);
+  for (int replug = 0; replug < 5; ++replug) {
+    pc::rt::PostPortNotice(1, "/dev/ttyUSB0", false);
+    pc.RunMs(300);
+    EXPECT_NE(pc.Row(25).find("COM1 device went away"), std::string::npos) << pc.Row(25);
+    pc::rt::PostPortNotice(1, "/dev/ttyUSB0", true);
+    pc.RunMs(300);
+    EXPECT_NE(pc.Row(25).find("COM1 device is back: /dev/ttyUSB0"), std::string::npos)
+        << pc.Row(25);
+    EXPECT_EQ(pc.Row(25).find("went away"), std::string::npos) << "left over: " << pc.Row(25);
+  }
+  pc.RunMs(3100);
+  EXPECT_EQ(pc.Row(25), bottom);
+  // Both posted before the main loop looks: the later one alone is shown.
+  pc::rt::PostPortNotice(1, "/dev/ttyUSB0", false);
+  pc::rt::PostPortRefusal(1, "/dev/pts/6", "a closed pty is gone");
+  pc.RunMs(100);
+  EXPECT_NE(pc.Row(25).find("COM1 not reopened, a closed pty is gone: /dev/pts/6"),
+            std::string::npos)
+      << pc.Row(25);
+  pc.RunMs(3100);
+  EXPECT_EQ(pc.Row(25), bottom) << "the gone notice did not follow";
+}
+
+// Notices of two ports are both shown, one after the other; one whose path does not fit
+// the line loses the start of the path.
+TEST(StartUpTest, NoticesOfTwoPortsFollowEachOtherAndLongPathsKeepTheirEnd) {
+  Pc pc;
+  WriteCfg(pc);
+  dorv777_test::StartToMainLoop(pc);
+  const std::string by_id = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  pc::rt::PostPortNotice(1, by_id, false);
+  pc::rt::PostPortNotice(2, "/dev/ttyUSB1", false);
+  pc.RunMs(100);
+  EXPECT_NE(pc.Row(25).find(
+                "COM1 device went away: ...by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"),
+            std::string::npos)
+      << pc.Row(25);
+  pc.RunMs(3100);
+  EXPECT_NE(pc.Row(25).find("COM2 device went away: /dev/ttyUSB1"), std::string::npos)
+      << pc.Row(25);
 }
 
 // The unit's line unplugged and plugged back while the program runs: both told on the

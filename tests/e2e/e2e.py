@@ -388,10 +388,12 @@ STATUS_ROW = 16
 class TonoSim:
     """tono-sim, the unit stand-in, on a pty of its own (its path in .path)."""
 
-    def __init__(self, build_dir, seed, first_call_s):
+    def __init__(self, build_dir, seed, first_call_s, args=(), stdin=subprocess.DEVNULL):
+        # Its standard input is its power switch's terminal: none unless the test gives one.
         self.process = subprocess.Popen(
-            [f"{build_dir}/dist/tono-sim", "--seed", seed], stdout=subprocess.PIPE,
-            text=True, env=dict(os.environ, DORV_SIM_FIRST_CALL_S=first_call_s))
+            [f"{build_dir}/dist/tono-sim", "--seed", seed, *args], stdin=stdin,
+            stdout=subprocess.PIPE, text=True,
+            env=dict(os.environ, DORV_SIM_FIRST_CALL_S=first_call_s))
         self.path = self.process.stdout.readline().strip()
         if not self.path.startswith("/dev/"):
             self.close()

@@ -18,9 +18,11 @@ namespace {
 using simtest::kSecond_us;
 using simtest::SimPc;
 
-// Seed 30: the band's first CQ comes after about 41 s, in the unit's mode, long before
-// any garble (band.cpp draws the CQ time, then the garble time, then the station).
-constexpr uint32_t kEarlyCqSeed = 30;
+// Seed 39: the band's first CQ comes after about 43 s, from W7RTY, an RTTY station at
+// 45.45 baud (the unit's power-on mode and speed, which DORV777's BAUDOT keeps), long
+// before any static (band.cpp draws the CQ time, then the static's time, then the
+// station).
+constexpr uint32_t kEarlyCqSeed = 39;
 
 TEST(ContactSimTest, CqCapturedReplySentUnderCtsEchoedAndAnswered) {
   SimPc sim({kEarlyCqSeed, false});

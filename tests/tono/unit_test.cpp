@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tono/stations.h"
+#include "tono/status_text.h"
 #include "unit_driver.h"
 
 namespace tono {
@@ -320,6 +321,36 @@ void SetUpAmtor(UnitDriver& d) {
   d.RunFor(125 * kMs);
 }
 
+// The power switch, off and on: whatever the PC set, linked or sending, the unit is as
+// at power-on and answers as such.
+TEST(UnitTest, PowerCycleBringsBackThePowerOnState) {
+  UnitDriver d({5, false});
+  SetUpAmtor(d);
+  d.Send("\x1bK3\x1bK6\x1bK1\x1bX\x1bS050");
+  d.Send(
+      "\x1b"
+      "A" +
+      DeriveArqCode("G4FKX"));
+  d.Send("G4FKX DE K1ABC GA+?");
+  d.RunFor(Unit::kArqAnswerUs + kSecond);
+  ASSERT_EQ(d.unit.amtor_state(), AmtorState::kIss);
+  ASSERT_TRUE(d.unit.transmitter().Keyed());
+
+  d.unit.PowerCycle();
+  const UnitSettings power_on;
+  EXPECT_EQ(StatusText(d.unit.settings(), d.unit.amtor_state(), ""),
+            StatusText(power_on, AmtorState::kStandby, ""));
+  EXPECT_FALSE(d.unit.transmitter().Keyed());
+  EXPECT_TRUE(d.unit.transmitter().Empty());
+  EXPECT_EQ(d.unit.band_contact(), -1) << "the link went down with the power";
+  const std::size_t mark = d.got.size();
+  d.RunFor(5 * kSecond);
+  EXPECT_EQ(d.Text(mark), "") << "nothing of the link or the over comes after";
+  d.Send("\x1b?");
+  d.RunFor(2 * kSecond);
+  EXPECT_EQ(d.Text(mark), StatusText(power_on, AmtorState::kStandby, ""));
+}
+
 TEST(UnitTest, ArqCallToAKnownCodeLinksWithChangeOvers) {
   UnitDriver d({5, false});
   SetUpAmtor(d);
@@ -371,8 +402,8 @@ TEST(UnitTest, BreakInTakesTheLinkFromTheOtherSide) {
   d.Send(
       "\x1b"
       "A" +
-      DeriveArqCode("OH6RT"));
-  d.Send("OH6RT DE K1ABC GA+?");
+      DeriveArqCode("VK3AMT"));
+  d.Send("VK3AMT DE K1ABC GA+?");
   ASSERT_TRUE(d.RunUntil("+?", 20 * kSecond));
   const std::size_t mark = d.got.size();
   ASSERT_TRUE(d.RunUntil("DE", 20 * kSecond, mark));  // the station is sending
@@ -463,13 +494,14 @@ TEST(UnitTest, TheBandIsTheSameForTheSameSeed) {
   EXPECT_NE(a, band(12));
 }
 
+// Seed 13's first caller is JA1TNO, in the unit's power-on RTTY at 45.45 baud.
 TEST(UnitTest, TheFirstCallComesWhenAsked) {
-  UnitDriver early({11, false, 2 * kSecond});
+  UnitDriver early({13, false, 2 * kSecond});
   ASSERT_TRUE(early.RunUntil("CQ CQ CQ DE", 10 * kSecond));
   EXPECT_GE(early.got.front().at_us, 2 * kSecond);
   EXPECT_LT(early.got.front().at_us, 3 * kSecond);
   // Left to the seed, the first call takes its 40 s at least.
-  UnitDriver later({11, false});
+  UnitDriver later({13, false});
   later.RunFor(39 * kSecond);
   EXPECT_EQ(later.Text(), "");
 }

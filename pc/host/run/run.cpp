@@ -167,6 +167,12 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
       pc::rt::PostPortNotice(com, path, true);
       if (g_console != nullptr) g_console->WriteStderr(program + ": " + path + ": back\n");
     };
+    tty->on_refused = [program, com](const std::string& path, const std::string& why) {
+      pc::rt::PostPortRefusal(com, path, why);
+      if (g_console != nullptr) {
+        g_console->WriteStderr(program + ": " + path + ": not reopened: " + why + "\n");
+      }
+    };
     m.AddHostSource(tty);
   }
   term.EnableMouse(settings.mouse);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,8 +118,13 @@ bool SerialTty::Open(const std::string& path, std::string& why) {
   Close();
   path_ = path;
   gone_ = false;
+  gone_for_good_ = false;
+  last_refusal_.clear();
   next_reopen_us_ = 0;
-  return OpenDevice(why);
+  if (!OpenDevice(why)) return false;
+  struct stat st {};
+  identity_ = ::fstat(fd_, &st) == 0 ? IdentifyTty(st.st_rdev, places_) : LineIdentity{};
+  return true;
 }
 
 bool SerialTty::OpenDevice(std::string& why) {
@@ -194,8 +200,23 @@ void SerialTty::TryReopen(uint64_t now_us) {
   if (next_reopen_us_ == 0) next_reopen_us_ = now_us + kReopenIntervalUs;
   if (now_us < next_reopen_us_) return;
   next_reopen_us_ = now_us + kReopenIntervalUs;
+  // Who is at the path is asked before it is opened: opening a tty already raises its
+  // DTR and RTS, which is not ours to do to another device.
+  struct stat there {};
+  if (::stat(path_.c_str(), &there) != 0) {
+    last_refusal_.clear();  // nothing there: whatever comes next is told afresh
+    return;
+  }
   std::string why;
+  if (!S_ISCHR(there.st_mode)) return Refuse("not a tty there");
+  if (!SameDevice(identity_, IdentifyTty(there.st_rdev, places_), why)) return Refuse(why);
   if (!OpenDevice(why)) return;
+  struct stat opened {};
+  if (::fstat(fd_, &opened) != 0 || opened.st_rdev != there.st_rdev) {
+    Close();  // the path changed under us: looked at again next time
+    return;
+  }
+  last_refusal_.clear();
   gone_ = false;
   next_reopen_us_ = 0;
   Configure(settings_);
@@ -209,6 +230,17 @@ void SerialTty::Gone(const std::string& why) {
   Close();
   tx_.clear();
   if (on_gone) on_gone(path_, why);
+  std::string never;
+  if (!MayComeBack(identity_, never)) {
+    gone_for_good_ = true;
+    if (on_refused) on_refused(path_, never);
+  }
+}
+
+void SerialTty::Refuse(const std::string& why) {
+  if (why == last_refusal_) return;
+  last_refusal_ = why;
+  if (on_refused) on_refused(path_, why);
 }
 
 void SerialTty::Configure(const LineSettings& settings) {
@@ -330,6 +362,7 @@ int SerialTty::PollFd() const {
 }
 
 uint64_t SerialTty::WakeLimitUs() const {
+  if (gone_for_good_) return kNever;
   if (gone_) {
     if (next_reopen_us_ == 0) return 1;
     return next_reopen_us_ > last_pump_us_ ? next_reopen_us_ - last_pump_us_ : 1;
@@ -350,7 +383,7 @@ void SerialTty::Pump(uint64_t now_us) {
   }
   // A device opened again in this pump was not in the wait: ask it.
   const bool reopened = gone_;
-  if (gone_) TryReopen(now_us);
+  if (gone_ && !gone_for_good_) TryReopen(now_us);
   if (fd_ < 0) return;
   FlushTx();
   ReadAvailable(from_wait && !reopened && !left_on_device_ ? waited : kAskHost);

@@ -13,8 +13,12 @@
 // A device that goes away while open (unplugged, the far end of a pty closed) makes the
 // line quiet: nothing more is received, sent bytes are dropped, the modem lines read
 // off, and the owner hears of it once through on_gone. From then on the same path is
-// tried once a second; when it opens again it gets the line's speed, framing, DTR and
-// RTS back and the owner hears of it through on_back.
+// looked at once a second, and opened again only when the same device is there
+// (line_identity.h): never a pty, a USB adapter only by its stable name or its
+// vendor, product and serial number. Opened again, it gets the line's speed, framing,
+// DTR and RTS back and the owner hears of it through on_back; a device that cannot
+// come back, or another device at the path, is told through on_refused (once for each
+// reason) and left alone.
 #pragma once
 
 #include <termios.h>
@@ -25,7 +29,9 @@
 #include <string>
 #include <utility>
 
+#include "pc/host/serial/line_identity.h"
 #include "pc/host/serial/parmrk.h"
+#include "pc/host/serial/tty_identity.h"
 #include "pc/host/serial/uucp_lock.h"
 #include "pc/hw/serial_line.h"
 #include "pc/machine/machine.h"
@@ -55,6 +61,9 @@ class SerialTty : public SerialLine, public HostSource {
   // Where the UUCP lock file goes: the system's lock directory unless told otherwise;
   // "" for no lock file.
   void set_lock_directory(std::string directory) { lock_directory_ = std::move(directory); }
+  // Where the device's identity is read: the system's sysfs and by-id directory unless
+  // told otherwise.
+  void set_identity_places(IdentityPlaces places) { places_ = std::move(places); }
   // Gives the device back with its old settings. Also done by the destructor.
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -62,6 +71,9 @@ class SerialTty : public SerialLine, public HostSource {
   std::function<void(const std::string& path, const std::string& why)> on_gone;
   // Called when a device that went away is open again.
   std::function<void(const std::string& path)> on_back;
+  // Called when the device that went away will not be opened again, or what is at its
+  // path is not that device, with why.
+  std::function<void(const std::string& path, const std::string& why)> on_refused;
 
   // SerialLine.
   void Configure(const LineSettings& settings) override;
@@ -79,6 +91,9 @@ class SerialTty : public SerialLine, public HostSource {
 
   const std::string& path() const { return path_; }
   bool gone() const { return gone_; }
+  // Gone, and not looked for any more (a pty, a device with nothing to tell it by).
+  bool gone_for_good() const { return gone_for_good_; }
+  const LineIdentity& identity() const { return identity_; }
   bool has_modem_lines() const { return has_modem_lines_; }
   const LineSettings& settings() const { return settings_; }
 
@@ -90,6 +105,7 @@ class SerialTty : public SerialLine, public HostSource {
   void ReadAvailable(int waited);
   void FlushTx();
   void Gone(const std::string& why);
+  void Refuse(const std::string& why);
   void ClassifyError(RxByte& byte);
 
   int fd_ = -1;
@@ -98,6 +114,10 @@ class SerialTty : public SerialLine, public HostSource {
   UucpLock uucp_lock_;
   int emergency_slot_ = -1;
   bool gone_ = false;
+  bool gone_for_good_ = false;
+  IdentityPlaces places_;
+  LineIdentity identity_;
+  std::string last_refusal_;     // told already, for the device at the path now
   uint64_t next_reopen_us_ = 0;  // 0: set at the next pump
   bool dtr_ = false;
   bool rts_ = false;

@@ -20,21 +20,12 @@
 #include <vector>
 
 #include "pc/host/process/host_clock.h"
+#include "tests/pc/host/serial/temp_dir.h"
 
 namespace pc::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A directory of its own for lock files and links, removed at the end.
-struct TempDir {
-  TempDir() {
-    char name[] = "/tmp/dorv_serial_XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string path;
-};
 
 std::string FileText(const std::string& path) {
   std::ifstream in(path);
@@ -339,63 +330,6 @@ TEST_F(PtyPair, FarEndClosedMakesTheLineQuiet) {
   tty.Configure({1200, 8, Parity::kNone, 1});
   tty.Pump(0);
   EXPECT_EQ(gone_calls, 1);
-}
-
-// Unplugged and plugged back, as a link (such as /dev/serial/by-id/...) that goes away
-// and comes back pointing at the device: looked for once a second, reopened with the
-// line's settings, and both told to the owner.
-TEST(SerialTtyReopen, DeviceThatComesBackIsReopenedWithItsSettings) {
-  TempDir dir;
-  const std::string link = dir.path + "/ttyUSB0";
-  int master = -1, slave = -1;
-  char name[256] = {};
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  fs::create_symlink(name, link);
-  SerialTty tty;
-  tty.set_lock_directory(dir.path);
-  std::string why;
-  ASSERT_TRUE(tty.Open(link, why)) << why;
-  tty.Configure({1200, 8, Parity::kNone, 2});
-  tty.SetControl(true, true);
-  std::vector<std::string> told;
-  tty.on_gone = [&](const std::string& path, const std::string&) {
-    told.push_back("gone " + path);
-  };
-  tty.on_back = [&](const std::string& path) { told.push_back("back " + path); };
-
-  close(master);
-  close(slave);
-  fs::remove(link);
-  tty.Pump(1'000'000);
-  ASSERT_TRUE(tty.gone());
-  EXPECT_EQ(told, std::vector<std::string>{"gone " + link});
-  EXPECT_LE(tty.WakeLimitUs(), SerialTty::kReopenIntervalUs);
-  tty.Pump(2'000'000);  // not there yet
-  EXPECT_TRUE(tty.gone());
-
-  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-  fs::create_symlink(name, link);
-  tty.Pump(2'500'000);  // less than a second since the last look
-  EXPECT_TRUE(tty.gone());
-  tty.Pump(3'000'000);
-  ASSERT_FALSE(tty.gone());
-  EXPECT_EQ(told, (std::vector<std::string>{"gone " + link, "back " + link}));
-  struct termios t {};
-  ASSERT_EQ(tcgetattr(slave, &t), 0);
-  EXPECT_EQ(cfgetospeed(&t), B1200);
-  EXPECT_TRUE(t.c_cflag & CSTOPB);
-  EXPECT_TRUE(t.c_iflag & PARMRK);
-  tty.Transmit(0, 'K');
-  char got = 0;
-  struct pollfd p {
-    master, POLLIN, 0
-  };
-  ASSERT_EQ(poll(&p, 1, 1000), 1);
-  EXPECT_EQ(read(master, &got, 1), 1);
-  EXPECT_EQ(got, 'K');
-  tty.Close();
-  close(master);
-  close(slave);
 }
 
 // A user without access to the device gets "permission denied". Run as a user in no
