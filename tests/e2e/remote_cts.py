@@ -19,6 +19,7 @@ import sys
 import threading
 
 import e2e
+from amtor_contact import pstr
 
 OWN_CALL = "W1AW"
 ASCII = 1
@@ -26,10 +27,6 @@ CHARACTERS = 3000
 IAC, SB, SE = 255, 250, 240
 NOTIFY_MODEMSTATE_ANSWER = 107
 CTS = 0x10
-
-
-def pstr(text, room):
-    return bytes([len(text)]) + text.encode().ljust(room, b"\0")
 
 
 def setup_record():

@@ -5,22 +5,6 @@
 namespace pc::host {
 namespace {
 
-uint8_t ParityCode(Parity parity) {
-  switch (parity) {
-    case Parity::kNone:
-      return kParityNone;
-    case Parity::kOdd:
-      return kParityOdd;
-    case Parity::kEven:
-      return kParityEven;
-    case Parity::kMark:
-      return kParityMark;
-    case Parity::kSpace:
-      return kParitySpace;
-  }
-  return kParityNone;
-}
-
 const char* ParityName(uint32_t code) {
   switch (code) {
     case kParityNone:
@@ -106,7 +90,7 @@ void ComPortClient::SendSettings(bool whole, std::string& to_server) {
   if (settings_.baud != 0) ask_if(kBaud, settings_.baud);
   ask_if(kDataSize, settings_.data_bits);
   ask_if(kParity, ParityCode(settings_.parity));
-  ask_if(kStopSize, settings_.stop_bits >= 2 ? kStopsize2 : kStopsize1);
+  ask_if(kStopSize, StopsizeCode(settings_.stop_bits));
   if (whole) {
     codec_.AppendCommand(ComPortCommand::kSetControl, kControlNoFlowControl, 1, to_server);
   }

@@ -6,11 +6,6 @@ namespace {
 constexpr uint8_t kDeltaCts = 0x01, kDeltaDsr = 0x02, kTrailingRi = 0x04, kDeltaCd = 0x08;
 constexpr char kSignature[] = "tono-sim";
 
-uint8_t ParityCode(Parity parity) {
-  constexpr uint8_t kCodes[] = {kParityNone, kParityOdd, kParityEven, kParityMark, kParitySpace};
-  return kCodes[static_cast<int>(parity)];
-}
-
 }  // namespace
 
 void ComPortServer::Start(std::string& to_client) {
@@ -68,7 +63,7 @@ void ComPortServer::OnCommand(const ComPortEvent& event, std::string& to_client)
       answer(ParityCode(line_.parity), 1);
       break;
     case ComPortCommand::kSetStopsize:
-      answer(line_.stop_bits >= 2 ? kStopsize2 : kStopsize1, 1);
+      answer(StopsizeCode(line_.stop_bits), 1);
       break;
     case ComPortCommand::kSetControl:
       switch (event.value) {

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "pc/host/serial/serial_tty.h"
+
 namespace pc::host {
 namespace {
 
@@ -36,11 +38,8 @@ std::string ConnectFailureReason(int error_number) {
     case EHOSTDOWN:
       return "host unreachable";
     default:
-      break;
+      return OpenFailureReason(error_number);
   }
-  std::string text = std::strerror(error_number);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] + 32);
-  return text;
 }
 
 bool IsLostError(int e) {

@@ -20,6 +20,22 @@ void AppendEscaped(uint8_t byte, std::string& to_peer) {
 
 }  // namespace
 
+uint8_t ParityCode(Parity parity) {
+  switch (parity) {
+    case Parity::kNone:
+      return kParityNone;
+    case Parity::kOdd:
+      return kParityOdd;
+    case Parity::kEven:
+      return kParityEven;
+    case Parity::kMark:
+      return kParityMark;
+    case Parity::kSpace:
+      return kParitySpace;
+  }
+  return kParityNone;
+}
+
 int TelnetComPort::IndexOf(uint8_t option) {
   for (int i = 0; i < kOptions; ++i) {
     if (kOptionCodes[i] == option) return i;

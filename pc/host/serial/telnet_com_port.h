@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/hw/serial_line.h"
+
 namespace pc::host {
 
 namespace telnet {
@@ -58,6 +60,11 @@ inline constexpr uint8_t kServerAnswerOffset = 100;
 inline constexpr uint8_t kParityNone = 1, kParityOdd = 2, kParityEven = 3, kParityMark = 4,
                          kParitySpace = 5;
 inline constexpr uint8_t kStopsize1 = 1, kStopsize2 = 2, kStopsize15 = 3;
+// A line's parity and stop bits as SET-PARITY and SET-STOPSIZE give them.
+uint8_t ParityCode(Parity parity);
+inline uint8_t StopsizeCode(uint8_t stop_bits) {
+  return stop_bits >= 2 ? kStopsize2 : kStopsize1;
+}
 // SET-CONTROL values used here.
 inline constexpr uint8_t kControlNoFlowControl = 1;
 inline constexpr uint8_t kControlDtrOn = 8, kControlDtrOff = 9;
