@@ -7,12 +7,15 @@ accepter, opens the pty at 9600 bit/s, so only DORV777's COM-port settings make 
 - with the test on the pty's far end, the unit's initialisation arrives byte for byte
   as on a local port, and the pty is set to 1200 8N1; ser2net stopped mid-session shows
   on the message line, and started again DORV777 connects once more and sets the
-  freshly opened pty to 1200 8N1 again;
+  freshly opened pty to 1200 8N1 again; standard error then tells the loss, the return
+  and, since a pty has no modem lines (ser2net confirms neither DTR nor RTS), that CTS,
+  DSR and DCD read as on, and no setting refused;
 - with tono-sim on the pty, the band's text reaches the receive window and a typed CQ
   reaches the unit (its echo comes back);
 - a port nothing serves is refused before the sign-on, with what to do.
 """
 import os
+import shlex
 import shutil
 import signal
 import socket
@@ -97,8 +100,10 @@ def initialisation_and_reconnect(build_dir):
     dorv = e2e.Dorv(build_dir, "remote-init", "")
     server = Ser2net(dorv.workdir, line.path)
     dorv.env["DORV_COM1"] = server.url
+    err_path = os.path.join(dorv.workdir, "stderr")
     with e2e.case("initialisation and reconnect", dorv, server, line):
-        dorv.start()
+        assignments = " ".join(f"{k}={shlex.quote(v)}" for k, v in dorv.env.items())
+        dorv.start(f"{assignments} {shlex.quote(dorv.exe)} 2> {shlex.quote(err_path)}")
         dorv.pass_sign_on()
         dorv.pass_setup_warning()
         dorv.wait_main_screen()
@@ -130,6 +135,18 @@ def initialisation_and_reconnect(build_dir):
         code, _ = dorv.quit()
         e2e.check(code == 0, f"exit code {code}")
         dorv.check_terminal_restored()
+        with open(err_path) as f:
+            said = f.read().splitlines()
+        prefix = f"DORV777: {server.url}: "
+        findings = e2e.Findings()
+        findings.expect(prefix + "connection closed by the server" in said,
+                        f"the loss not told: {said}")
+        findings.expect(prefix + "back" in said, f"the return not told: {said}")
+        no_lines = [w for w in said if w.startswith(prefix + "has no modem lines")]
+        findings.expect(len(no_lines) == 2, f"no modem lines not told once a connection: {said}")
+        findings.expect(not any("refused" in w or "did not confirm" in w for w in said),
+                        f"ser2net's answers taken as refusals: {said}")
+        findings.check()
 
 
 def band_and_cq(build_dir):
