@@ -1,5 +1,6 @@
 #include "pc/host/serial/com_port_client.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pc::host {
@@ -50,6 +51,8 @@ void ComPortClient::Start(uint64_t now_us, std::string& to_server) {
   modem_state_ = 0;
   no_modem_lines_ = false;
   refused_told_ = false;
+  negotiating_ = true;
+  negotiation_deadline_us_ = kNever;
   codec_.Open(to_server);
 }
 
@@ -149,6 +152,7 @@ void ComPortClient::Answered(Setting setting, uint32_t value) {
 }
 
 void ComPortClient::OnEvent(const ComPortEvent& event, std::string& to_server) {
+  if (event.kind != ComPortEvent::Kind::kCommand) negotiating_ = false;
   if (event.kind == ComPortEvent::Kind::kComPortAgreed) {
     SendSettings(true, to_server);
     return;
@@ -198,11 +202,20 @@ void ComPortClient::Feed(uint64_t now_us, const uint8_t* bytes, size_t count, st
 }
 
 uint64_t ComPortClient::NextCheckUs() const {
-  return waiting_ ? settings_sent_us_ + kAnswerWaitUs : kNever;
+  uint64_t next = waiting_ ? settings_sent_us_ + kAnswerWaitUs : kNever;
+  if (negotiating_)
+    next = std::min(next, negotiation_deadline_us_ == kNever ? now_us_ : negotiation_deadline_us_);
+  return next;
 }
 
 void ComPortClient::Tick(uint64_t now_us) {
   now_us_ = now_us;
+  if (negotiating_ && negotiation_deadline_us_ == kNever) {
+    negotiation_deadline_us_ = now_us + kAnswerWaitUs;
+  } else if (negotiating_ && now_us >= negotiation_deadline_us_) {
+    negotiating_ = false;
+    reports_.push_back({"does not speak RFC 2217 (no answer to COM-PORT-OPTION)", true});
+  }
   if (!waiting_ || now_us < settings_sent_us_ + kAnswerWaitUs) return;
   waiting_ = false;
   bool unanswered = false;

@@ -7,7 +7,7 @@
 // modem-state mask for CTS, DSR, RI and DCD), and afterwards what changes. Each answer
 // is checked against what was asked last: a server that sets something else (it cannot
 // do 1200 bit/s, say) is a problem, told once per setting, as is a server that refuses
-// COM-PORT-OPTION or leaves a setting unanswered for kAnswerWaitUs. The modem lines are
+// COM-PORT-OPTION, or leaves it or a setting unanswered for kAnswerWaitUs. The modem lines are
 // what NOTIFY-MODEMSTATE said last (all off before the first). A server that answers
 // the speed but never DTR or RTS serves a device without modem lines (ser2net on a
 // pty): the lines then read as a local pty's do, CTS, DSR and DCD on.
@@ -80,6 +80,10 @@ class ComPortClient {
   uint8_t modem_state_ = 0;
   bool no_modem_lines_ = false;
   bool refused_told_ = false;
+  // COM-PORT-OPTION offered and not yet agreed or refused; the wait for the answer
+  // starts at the first Tick, which comes with the machine's time.
+  bool negotiating_ = false;
+  uint64_t negotiation_deadline_us_ = kNever;
   uint64_t now_us_ = 0;
   std::deque<Report> reports_;
   std::vector<ComPortEvent> events_;

@@ -142,6 +142,7 @@ TEST(ComPortClient, SilenceAndRefusalAreReported) {
   } cases[] = {
       {"no COM-PORT-OPTION", B({255, 254, 44}),
        "does not speak RFC 2217 (it refused COM-PORT-OPTION)\n", false},
+      {"nothing at all", "", "does not speak RFC 2217 (no answer to COM-PORT-OPTION)\n", false},
       {"agreed, then nothing answered", B({255, 253, 44}), "did not confirm 1200 8N1\n", false},
       // ser2net on a pty: the port's settings answered, DTR and RTS never, modem state 0.
       {"no answer for DTR and RTS",
@@ -164,6 +165,7 @@ TEST(ComPortClient, SilenceAndRefusalAreReported) {
       while (client.TakeReport(report)) (report.problem ? problems : notes) += report.text + "\n";
     };
     std::string problems, notes;
+    client.Tick(0);
     client.Tick(ComPortClient::kAnswerWaitUs - 1);
     take(problems, notes);
     // A refusal is told at once; silence only once the wait is over.
