@@ -89,11 +89,15 @@ void ComPortClient::SendSettings(bool whole, std::string& to_server) {
   const auto ask_if = [&](Setting s, uint32_t value) {
     if (whole || asked_[s].value != value) Ask(s, value, to_server);
   };
-  // A divisor of 0 gives no speed: the far end keeps the one it has.
-  if (settings_.baud != 0) ask_if(kBaud, settings_.baud);
-  ask_if(kDataSize, settings_.data_bits);
-  ask_if(kParity, ParityCode(settings_.parity));
-  ask_if(kStopSize, StopsizeCode(settings_.stop_bits));
+  // A divisor of 0 gives no speed: the UART as it powers up, not yet set by the
+  // program, whose framing (5 data bits) is no setting either. The far end keeps what
+  // it has until the program sets a speed.
+  if (settings_.baud != 0) {
+    ask_if(kBaud, settings_.baud);
+    ask_if(kDataSize, settings_.data_bits);
+    ask_if(kParity, ParityCode(settings_.parity));
+    ask_if(kStopSize, StopsizeCode(settings_.stop_bits));
+  }
   if (whole) {
     codec_.AppendCommand(ComPortCommand::kSetControl, kControlNoFlowControl, 1, to_server);
   }

@@ -4,7 +4,8 @@
 //
 // Start opens the negotiation; once the server takes COM-PORT-OPTION, the settings are
 // sent whole (speed, data size, parity, stop size, no flow control, DTR, RTS, and a
-// modem-state mask for CTS, DSR, RI and DCD), and afterwards what changes. Each answer
+// modem-state mask for CTS, DSR, RI and DCD), and afterwards what changes. Speed and
+// framing wait until the UART has a speed (a divisor of 0 is a UART not yet set). Each answer
 // is checked against what was asked last: a server that sets something else (it cannot
 // do 1200 bit/s, say) is a problem, told once per setting, as is a server that refuses
 // COM-PORT-OPTION, or leaves it or a setting unanswered for kAnswerWaitUs. The modem lines are

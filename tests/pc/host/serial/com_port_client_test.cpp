@@ -58,10 +58,16 @@ struct Wire {
 
 TEST(ComPortClient, SetsThePortAndFollowsItsModemLines) {
   Wire wire;
-  wire.client.Configure(k1200_8N1, wire.to_server);
-  wire.client.SetControl(true, true, wire.to_server);
+  // The UART as it powers up (divisor 0, 5 data bits) is no setting to send.
+  wire.client.Configure({0, 5, Parity::kNone, 1}, wire.to_server);
   EXPECT_EQ(wire.to_server, "") << "nothing before the server agrees";
   wire.Connect();
+  wire.now_us += ComPortClient::kAnswerWaitUs;
+  wire.Settle();
+  EXPECT_EQ(wire.Reports(true), "");
+  wire.client.Configure(k1200_8N1, wire.to_server);
+  wire.client.SetControl(true, true, wire.to_server);
+  wire.Settle();
   EXPECT_TRUE(wire.client.com_port_agreed());
   EXPECT_TRUE(wire.server.dtr());
   EXPECT_TRUE(wire.server.rts());
