@@ -8,10 +8,12 @@ halves (the second while the first is on air); tono-sim hands every byte to the 
 once, so a byte sent against CTS would overrun its buffer and be lost. A relay between
 DORV777 and tono-sim sees both directions: the text must reach the unit complete and in
 order, the unit's echo of what went on air must be the same text (nothing lost), and
-CTS must have gone off and on again several times while it went.
+CTS must have gone off and on again several times while it went. Standard error tells
+of no setting the stand-in refused.
 """
 import os
 import re
+import shlex
 import socket
 import struct
 import subprocess
@@ -177,7 +179,9 @@ def test(build_dir):
     with e2e.case("CTS over the network", dorv, relay, sim):
         with open(os.path.join(dorv.station, "DORV777.CFG"), "wb") as f:
             f.write(setup_record())
-        dorv.start()
+        err_path = os.path.join(dorv.workdir, "stderr")
+        assignments = " ".join(f"{k}={shlex.quote(v)}" for k, v in dorv.env.items())
+        dorv.start(f"{assignments} {shlex.quote(dorv.exe)} 2> {shlex.quote(err_path)}")
         dorv.pass_sign_on()
         dorv.wait_main_screen()
         dorv.wait_text(e2e.INIT_MESSAGE, timeout=40)
@@ -228,6 +232,9 @@ def test(build_dir):
         e2e.check(changes >= 4, f"CTS changed only {changes} times")
         code, _ = dorv.quit()
         e2e.check(code == 0, f"exit code {code}")
+        with open(err_path) as f:
+            said = f.read()
+        e2e.check(said == "", f"standard error: {said!r}")
 
 
 if __name__ == "__main__":
