@@ -5,13 +5,14 @@
 // Start opens the negotiation; once the server takes COM-PORT-OPTION, the settings are
 // sent whole (speed, data size, parity, stop size, no flow control, DTR, RTS, and a
 // modem-state mask for CTS, DSR, RI and DCD), and afterwards what changes. Speed and
-// framing wait until the UART has a speed (a divisor of 0 is a UART not yet set). Each answer
-// is checked against what was asked last: a server that sets something else (it cannot
-// do 1200 bit/s, say) is a problem, told once per setting, as is a server that refuses
-// COM-PORT-OPTION, or leaves it or a setting unanswered for kAnswerWaitUs. The modem lines are
-// what NOTIFY-MODEMSTATE said last (all off before the first). A server that answers
-// the speed but never DTR or RTS serves a device without modem lines (ser2net on a
-// pty): the lines then read as a local pty's do, CTS, DSR and DCD on.
+// framing wait until the UART has a speed (a divisor of 0 is a UART not yet set).
+// Each answer is checked against what was asked last: a server that sets something
+// else (it cannot do 1200 bit/s, say) is a problem, told once per setting, as is a
+// server that refuses COM-PORT-OPTION, or leaves it or a setting unanswered for
+// kAnswerWaitUs. The modem lines are what NOTIFY-MODEMSTATE said last (all off before
+// the first). A server that answers the speed but never DTR or RTS serves a device
+// without modem lines (ser2net on a pty): the lines then read as a local pty's do,
+// CTS, DSR and DCD on.
 #pragma once
 
 #include <cstdint>
