@@ -58,4 +58,7 @@ void RunDispatch(const uint8_t* data, std::size_t size);
 // Bytes from the user's terminal, decoded into keys, into the line editor of the fields.
 void RunLineEditor(const uint8_t* data, std::size_t size);
 
+// Bytes from an RFC 2217 server into the client's side of a network COM port.
+void RunComPortClient(const uint8_t* data, std::size_t size);
+
 }  // namespace fuzz

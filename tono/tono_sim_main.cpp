@@ -1,8 +1,13 @@
 // tono-sim: the unit stand-in on a pseudo-terminal, for trying DORV777 (or any
-// terminal program) against a real tty. Prints the pty's path, then runs the unit on
-// real time until SIGINT or SIGTERM. Enter on its terminal or SIGUSR1 is the unit's
-// power switch: off and on again.
+// tono-sim: the unit stand-in on a pseudo-terminal, for trying DORV777 (or any
+// terminal program) against a real tty, or served over the network as ser2net serves a
+// serial port (RFC 2217). Prints the pty's path or the port's address, then runs the
+// unit on real time until SIGINT or SIGTERM. Enter on its terminal or SIGUSR1 is the
+// unit's power switch: off and on again.
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -20,6 +25,8 @@
 #include <memory>
 #include <string>
 
+#include "pc/host/serial/com_port_server.h"
+#include "tono/line_framing.h"
 #include "tono/sim_unit.h"
 
 namespace {
@@ -44,7 +51,8 @@ bool MayReadTerminal() {
 }
 
 constexpr const char* kHelp =
-    "usage: tono-sim [--seed N] [--quiet] [--help] [--version]\n"
+    "usage: tono-sim [--seed N] [--quiet] [--rfc2217 PORT [--bind ADDRESS]] [--help]\n"
+    "                [--version]\n"
     "\n"
     "Runs the DORV-777 stand-in for the TONO Theta-777 on a pseudo-terminal and prints\n"
     "the terminal's path, e.g. /dev/pts/5. Point the program at it with\n"
@@ -53,6 +61,16 @@ constexpr const char* kHelp =
     "  --seed N   seed of the simulated band (default 1); the same seed gives the same\n"
     "             band\n"
     "  --quiet    no band: only what the unit answers and echoes\n"
+    "  --rfc2217 PORT\n"
+    "             serve the unit on TCP port PORT (0: a free one) as ser2net serves a\n"
+    "             serial port, Telnet with COM-PORT-OPTION (RFC 2217), and print its\n"
+    "             address, e.g. rfc2217://127.0.0.1:2001, for DORV_COM1; CTS, DSR and\n"
+    "             DCD reach the program, DTR and RTS the unit. One program at a time:\n"
+    "             a new connection takes the unit over\n"
+    "  --bind ADDRESS\n"
+    "             the address to serve on (default 127.0.0.1, this machine only).\n"
+    "             RFC 2217 has no password and no encryption: anyone who reaches the\n"
+    "             port can use the unit; reach it from elsewhere through ssh -L\n"
     "  --help     this text\n"
     "  --version  the version of DORV-777 it comes with\n"
     "\n"
@@ -85,10 +103,139 @@ bool ParseNumber(const char* text, uint32_t& number) {
   return true;
 }
 
+// The listening socket on address:port, or -1 with the reason on standard error.
+int Listen(const std::string& address, const std::string& port) {
+  struct addrinfo hints {};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  struct addrinfo* found = nullptr;
+  if (const int e = getaddrinfo(address.c_str(), port.c_str(), &hints, &found); e != 0) {
+    std::fprintf(stderr, "tono-sim: %s port %s: %s\n", address.c_str(), port.c_str(),
+                 gai_strerror(e));
+    return -1;
+  }
+  int fd = -1;
+  int error = 0;
+  for (const struct addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (fd >= 0 && bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 4) == 0) break;
+    error = errno;
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  freeaddrinfo(found);
+  if (fd < 0) {
+    std::fprintf(stderr, "tono-sim: %s port %s: %s\n", address.c_str(), port.c_str(),
+                 std::strerror(error));
+  }
+  return fd;
+}
+
+std::string ServedAddress(int fd) {
+  sockaddr_storage sa{};
+  socklen_t size = sizeof sa;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&sa), &size);
+  char host[NI_MAXHOST] = {};
+  char port[NI_MAXSERV] = {};
+  getnameinfo(reinterpret_cast<sockaddr*>(&sa), size, host, sizeof host, port, sizeof port,
+              NI_NUMERICHOST | NI_NUMERICSERV);
+  const bool v6 = sa.ss_family == AF_INET6;
+  return std::string("rfc2217://") + (v6 ? "[" : "") + host + (v6 ? "]" : "") + ":" + port;
+}
+
+// The unit served over RFC 2217 until a signal ends it: one program at a time, its
+// bytes straight to the unit (CTS holds a well-behaved program back), the unit's
+// bytes and modem lines to it.
+int ServeRfc2217(const tono::SimOptions& options, int listener, const sigset_t& during_wait) {
+  std::unique_ptr<pc::SerialLine> unit = tono::MakeSimUnit(options);
+  pc::host::ComPortServer server(tono::kUnitLine);
+  const uint64_t start_us = MonotonicUs();
+  int client = -1;
+  std::string out;  // for the program, escaped
+  std::string data;
+  bool dtr = false, rts = false;
+  const auto drop_client = [&] {
+    if (client >= 0) close(client);
+    client = -1;
+    out.clear();
+    dtr = rts = false;
+    unit->SetControl(false, false);
+  };
+  while (g_stop == 0) {
+    const uint64_t now = MonotonicUs() - start_us;
+    unit->Advance(now);
+    if (client >= 0) {
+      if (server.dtr() != dtr || server.rts() != rts) {
+        dtr = server.dtr();
+        rts = server.rts();
+        unit->SetControl(dtr, rts);
+      }
+      server.UpdateModem(unit->Modem(), out);
+      pc::RxByte rx;
+      while (out.size() < 4096 && unit->Receive(now, rx)) {
+        pc::host::TelnetComPort::AppendData(&rx.value, 1, out);
+      }
+      while (!out.empty()) {
+        const ssize_t n = send(client, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) break;
+        out.erase(0, static_cast<std::size_t>(n));
+      }
+    }
+    const uint64_t next = unit->NextEventUs();
+    int timeout_ms = 1000;
+    if (next != pc::kNever) {
+      const uint64_t wait_us = next > now ? next - now : 0;
+      timeout_ms = static_cast<int>(std::min<uint64_t>((wait_us + 999) / 1000, 1000));
+    }
+    // CTS comes back on its own as the unit sends: look again soon while it is off.
+    if (!unit->Modem().cts) timeout_ms = std::min(timeout_ms, 20);
+    pollfd fds[2] = {{listener, POLLIN, 0}, {client, POLLIN, 0}};
+    if (!out.empty()) fds[1].events |= POLLOUT;
+    timespec ts{timeout_ms / 1000, (timeout_ms % 1000) * 1'000'000L};
+    const int ready = ppoll(fds, client >= 0 ? 2 : 1, &ts, &during_wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      std::perror("tono-sim: poll");
+      break;
+    }
+    if ((fds[0].revents & POLLIN) != 0) {
+      const int fresh = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fresh >= 0) {
+        drop_client();
+        client = fresh;
+        const int on = 1;
+        setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        server.Start(out);
+      }
+    }
+    if (client >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      uint8_t buffer[512];
+      const ssize_t n = recv(client, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        drop_client();
+        continue;
+      }
+      data.clear();
+      if (n > 0) server.Feed(buffer, static_cast<std::size_t>(n), data, out);
+      const uint64_t at = MonotonicUs() - start_us;
+      for (char c : data) unit->Transmit(at, static_cast<uint8_t>(c));
+    }
+  }
+  drop_client();
+  close(listener);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   tono::SimOptions options;
+  bool serve = false;
+  uint32_t served_port = 0;
+  std::string bind_address = "127.0.0.1";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -103,6 +250,12 @@ int main(int argc, char** argv) {
       options.quiet = true;
     } else if (arg == "--seed" && i + 1 < argc && ParseNumber(argv[i + 1], options.seed)) {
       ++i;
+    } else if (arg == "--rfc2217" && i + 1 < argc && ParseNumber(argv[i + 1], served_port) &&
+               served_port <= 65535) {
+      serve = true;
+      ++i;
+    } else if (arg == "--bind" && i + 1 < argc) {
+      bind_address = argv[++i];
     } else {
       std::fprintf(stderr, "tono-sim: bad argument %s\n%s", arg.c_str(), kHelp);
       return 2;
@@ -118,23 +271,31 @@ int main(int argc, char** argv) {
     }
   }
 
+  int listener = -1;
+  if (serve) {
+    listener = Listen(bind_address, std::to_string(served_port));
+    if (listener < 0) return 1;
+  }
+
   int master = -1;
   int slave = -1;
   char slave_name[256] = {};
-  if (openpty(&master, &slave, slave_name, nullptr, nullptr) != 0) {
-    std::perror("tono-sim: openpty");
-    return 1;
+  if (!serve) {
+    if (openpty(&master, &slave, slave_name, nullptr, nullptr) != 0) {
+      std::perror("tono-sim: openpty");
+      return 1;
+    }
+    termios tio{};
+    if (tcgetattr(slave, &tio) == 0) {
+      cfmakeraw(&tio);
+      cfsetispeed(&tio, B1200);
+      cfsetospeed(&tio, B1200);
+      tcsetattr(slave, TCSANOW, &tio);
+    }
+    // The slave stays open here so the master does not hang up while no program has
+    // the port open; the program that opens it reads what the unit sends.
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
   }
-  termios tio{};
-  if (tcgetattr(slave, &tio) == 0) {
-    cfmakeraw(&tio);
-    cfsetispeed(&tio, B1200);
-    cfsetospeed(&tio, B1200);
-    tcsetattr(slave, TCSANOW, &tio);
-  }
-  // The slave stays open here so the master does not hang up while no program has
-  // the port open; the program that opens it reads what the unit sends.
-  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
   sigset_t block;
   sigemptyset(&block);
@@ -155,6 +316,11 @@ int main(int argc, char** argv) {
   sigdelset(&during_wait, SIGTERM);
   sigdelset(&during_wait, SIGUSR1);
 
+  if (serve) {
+    std::printf("%s\n", ServedAddress(listener).c_str());
+    std::fflush(stdout);
+    return ServeRfc2217(options, listener, during_wait);
+  }
   std::printf("%s\n", slave_name);
   std::fflush(stdout);
 

@@ -465,6 +465,37 @@ def browse():
           browse_input(600, 3, False, bytes(range(1, 256)) * 2, [PGUP, PGUP, INS, PGDN, INS, RANGE]))
 
 
+def sb(*body):
+    return bytes([255, 250, 44, *body, 255, 240])
+
+
+def com_port():
+    t = "com_port"
+    opening = bytes([255, 251, 3, 255, 253, 3, 255, 251, 1, 255, 254, 1, 255, 253, 0, 255,
+                     251, 0, 255, 253, 44])
+    answers = (sb(101, 0, 0, 4, 176) + sb(102, 8) + sb(103, 1) + sb(104, 1) + sb(105, 1) +
+               sb(105, 8) + sb(105, 11) + sb(107, 0x30))
+    write(t, "empty", b"")
+    write(t, "ser2net_whole_bytes", [7] + list(opening + answers) + list(b"hello\xff\xffx"))
+    write(t, "ser2net_byte_by_byte", [0] + list(opening + answers + b"text"))
+    write(t, "pty_no_modem_lines", [2] + list(opening + sb(107, 0) + sb(101, 0, 0, 4, 176) +
+                                              sb(102, 8) + sb(105, 1) + sb(107, 0)))
+    write(t, "refused", [3] + [255, 254, 44] + list(b"raw text"))
+    write(t, "wrong_speed", [0x13] + list(opening + sb(101, 0, 0, 0x25, 0x80) + sb(102, 7)))
+    write(t, "escape_sequence_data", [4] + list(opening + b"\x1b[2J\x1b]0;t\x07" + sb(100) +
+                                                b"\x1b[31m"))
+    write(t, "signature_with_controls", [5] + list(opening + sb(100, *b"\x1b[2Jbad\n")))
+    write(t, "long_subnegotiation", [6] + list(opening) + [255, 250, 44, 100] + [65] * 300 +
+          [255, 240, 66])
+    write(t, "iac_inside_subnegotiation", [1] + list(opening) + [255, 250, 44, 101, 0, 255, 253,
+                                                                 44, 0, 255, 240])
+    write(t, "negotiation_storm", [0x28] + [255, 251, 44, 255, 252, 44, 255, 253, 0, 255, 254,
+                                            0] * 50)
+    write(t, "modem_state_flapping", [0x0B] + list(opening) + (list(sb(107, 0x30)) +
+                                                               list(sb(107, 0x20))) * 40)
+    write(t, "cut_short", [0x20] + list(opening + answers)[:-1])
+
+
 if __name__ == "__main__":
     setup_file()
     message_buffers()
@@ -480,3 +511,4 @@ if __name__ == "__main__":
     log_pages()
     menu_keys()
     browse()
+    com_port()

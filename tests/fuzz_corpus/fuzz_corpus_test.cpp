@@ -40,6 +40,7 @@ const Target kTargets[] = {
     {"renderer", fuzz::RunRenderer},               // terminal sizes and descriptions
     {"dispatch", fuzz::RunDispatch},               // decoded keys into the whole program
     {"line_editor", fuzz::RunLineEditor},          // decoded keys into the line editor
+    {"com_port", fuzz::RunComPortClient},          // an RFC 2217 server into the client
 };
 
 struct BrokenInvariant : std::runtime_error {

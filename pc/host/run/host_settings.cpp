@@ -45,6 +45,10 @@ std::optional<uint32_t> Number(const std::string& name, const std::string& v,
   return std::nullopt;
 }
 
+constexpr const char* kRawTcpWarning =
+    "a raw TCP port has no modem lines: CTS is taken as on, so nothing holds the sending "
+    "back when the unit's buffer is full; rfc2217:// carries CTS";
+
 }  // namespace
 
 HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
@@ -137,6 +141,8 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
     config.com_irq[i] = settings.com_irq[i];
     config.com_name[i].clear();
     devices.ttys[i] = nullptr;
+    devices.remotes[i] = nullptr;
+    std::string why_not_address;
     devices.com_refused[i] = false;
     devices.lines[i].reset();
     if (what == "none") continue;
@@ -146,6 +152,24 @@ void OpenHostDevices(const HostSettings& settings, std::string_view program, FIL
     } else if (what == "sim") {
       refuse(what, "this program has no unit stand-in");
       continue;
+    } else if (NetworkAddress address;
+               ParseNetworkAddress(what, address, why_not_address) != AddressParse::kNotNetwork) {
+      const std::string variable = "DORV_COM" + std::to_string(i + 1);
+      auto remote = std::make_unique<NetworkLine>();
+      // A malformed address is refused as a refused connection is, with what to write.
+      std::string why = why_not_address;
+      if (why.empty()) remote->Open(address, why);
+      if (!remote->IsOpen()) {
+        refuse(variable + "=" + what, RemotePortAdvice(variable, address, why));
+        devices.com_refused[i] = true;
+        continue;
+      }
+      if (address.kind == NetworkAddress::Kind::kTcp) refuse(variable + "=" + what, kRawTcpWarning);
+      devices.remotes[i] = remote.get();
+      devices.lines[i] = std::move(remote);
+      config.com_name[i] = what + (address.kind == NetworkAddress::Kind::kTcp
+                                       ? " (network port, raw TCP: no modem lines)"
+                                       : " (network port, RFC 2217)");
     } else {
       auto tty = std::make_unique<SerialTty>();
       std::string why;

@@ -1,7 +1,8 @@
 // The environment's configuration of the virtual PC on the host:
 //
 //   DORV_COM1..DORV_COM4   "sim" (the unit stand-in, a line kind the program registers),
-//                          "none", or a host serial device or pty path; COM1 is "sim"
+//                          "none", a host serial device or pty path, or a network port
+//                          rfc2217://HOST:PORT or tcp://HOST:PORT; COM1 is "sim"
 //                          in a program that registered it, else "none"; the others
 //                          "none"
 //   DORV_COM1_IRQ..4_IRQ   the IRQ line 2-7 the port's UART reaches; COM1 and COM3 4,
@@ -38,6 +39,7 @@
 
 #include "pc/board/config.h"
 #include "pc/host/run/printer_sink.h"
+#include "pc/host/serial/network_line.h"
 #include "pc/host/serial/serial_tty.h"
 
 namespace pc::host {
@@ -72,8 +74,9 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts);
 // The host ends of the virtual PC's ports, owned for the program's run.
 struct HostDevices {
   std::array<std::unique_ptr<SerialLine>, 4> lines;
-  std::array<SerialTty*, 4> ttys{};   // the lines that are host ttys
-  std::array<bool, 4> com_refused{};  // a device was named and could not be opened
+  std::array<SerialTty*, 4> ttys{};       // the lines that are host ttys
+  std::array<NetworkLine*, 4> remotes{};  // the lines that are network ports
+  std::array<bool, 4> com_refused{};      // a device was named and could not be opened
   std::array<std::unique_ptr<HostPrinterSink>, 2> printers;
 };
 

@@ -77,4 +77,34 @@ std::string PortAdvice(const std::string& variable, const std::string& device,
   return why + "; " + choose;
 }
 
+std::string RemotePortAdvice(const std::string& variable, const NetworkAddress& address,
+                             const std::string& why) {
+  const std::string_view reason = why;
+  const std::string host = address.host;
+  const std::string port = std::to_string(address.port);
+  const char* accepter =
+      address.kind == NetworkAddress::Kind::kRfc2217 ? "telnet(rfc2217),tcp" : "tcp";
+  if (reason.starts_with("connection refused")) {
+    return why + "; nothing serves TCP port " + port + " on " + host +
+           ": is ser2net running there with the accepter " + accepter + "," + port +
+           " (ss -ltn on " + host + " lists the ports served)?";
+  }
+  if (reason.starts_with("host not found")) {
+    return why + "; check the name " + host + " (getent hosts " + host +
+           ") or give its address in " + variable;
+  }
+  if (reason.starts_with("no answer") || reason.starts_with("host unreachable")) {
+    return why + "; is " + host + " up and on this network, and does its firewall let TCP port " +
+           port + " through? Through an ssh tunnel instead: ssh -L " + port + ":localhost:" + port +
+           " " + host + ", then " + variable + "=" +
+           (address.kind == NetworkAddress::Kind::kRfc2217 ? "rfc2217" : "tcp") +
+           "://localhost:" + port;
+  }
+  if (reason.starts_with("not HOST:PORT") || reason.starts_with("no host") ||
+      reason.starts_with("not a host") || reason.starts_with("the port is")) {
+    return why + "; write it as rfc2217://HOST:PORT, for example rfc2217://radio-pi:2001";
+  }
+  return why + "; check the network to " + host;
+}
+
 }  // namespace pc::host

@@ -73,6 +73,36 @@ void GiveBack(Terminal& term, HostConsole& console, bool lazy) {
   console.FlushPending();
 }
 
+void CloseLines(HostDevices& devices) {
+  for (SerialTty* tty : devices.ttys) {
+    if (tty != nullptr) tty->Close();
+  }
+  for (NetworkLine* remote : devices.remotes) {
+    if (remote != nullptr) remote->Close();
+  }
+}
+
+// A network port's news, as a serial device's: on the message line at once, and on
+// standard error after the screen is given back; a note on standard error only.
+void WatchNetworkLine(NetworkLine& remote, int com, const std::string& program) {
+  const std::string port = "COM" + std::to_string(com) + " ";
+  const auto say = [program](const std::string& name, const std::string& text) {
+    if (g_console != nullptr) g_console->WriteStderr(program + ": " + name + ": " + text + "\n");
+  };
+  remote.on_gone = [port, say](const std::string& name, const std::string& why) {
+    pc::rt::PostHostNotice(port + "connection lost: " + name);
+    say(name, why);
+  };
+  remote.on_back = [port, say](const std::string& name) {
+    pc::rt::PostHostNotice(port + "connection is back: " + name);
+    say(name, "back");
+  };
+  remote.on_report = [port, say](const std::string& name, const std::string& text, bool problem) {
+    if (problem) pc::rt::PostHostNotice(port + text + ": " + name);
+    say(name, text);
+  };
+}
+
 // A port the program cannot do without failed to open: the program's last line and exit
 // code at once, before the screen is taken; 0 to run on.
 int EndForRefusedPort(const ProgramTraits& traits, HostDevices& devices) {
@@ -82,9 +112,7 @@ int EndForRefusedPort(const ProgramTraits& traits, HostDevices& devices) {
     std::string last_line;
     const int code = traits.on_port_refused(static_cast<int>(i + 1), last_line);
     if (code == 0) continue;
-    for (SerialTty* tty : devices.ttys) {
-      if (tty != nullptr) tty->Close();
-    }
+    CloseLines(devices);
     std::fwrite(last_line.data(), 1, last_line.size(), stdout);
     std::fflush(stdout);
     return code;
@@ -175,6 +203,12 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
     };
     m.AddHostSource(tty);
   }
+  for (size_t i = 0; i < run.devices.remotes.size(); ++i) {
+    NetworkLine* remote = run.devices.remotes[i];
+    if (remote == nullptr) continue;
+    WatchNetworkLine(*remote, static_cast<int>(i + 1), program);
+    m.AddHostSource(remote);
+  }
   term.EnableMouse(settings.mouse);
   if (traits.full_screen) {
     term.StartScreen();
@@ -191,9 +225,7 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
     throw;
   }
   GiveBack(term, console, !traits.full_screen);
-  for (SerialTty* tty : run.devices.ttys) {
-    if (tty != nullptr) tty->Close();
-  }
+  CloseLines(run.devices);
   RemoveSignalHandlers();
   g_console = nullptr;
   return exit_code;

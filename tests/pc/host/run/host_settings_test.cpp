@@ -1,7 +1,9 @@
 #include "pc/host/run/host_settings.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -219,6 +221,46 @@ TEST_F(OpenDevices, LockedPortIsRefused) {
   devices_ = {};
   close(master);
   close(slave);
+}
+
+TEST_F(OpenDevices, NetworkPortsAreOpenedOrRefusedBeforeTheRun) {
+  // A listening socket answers the connect; its port, once closed, refuses.
+  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  socklen_t size = sizeof a;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+  const std::string port = std::to_string(ntohs(a.sin_port));
+  HostSettings s;
+  s.com = {"rfc2217://127.0.0.1:" + port, "tcp://127.0.0.1:" + port, "rfc2217://127.0.0.1", "none"};
+  OpenHostDevices(s, "COMPROBE", err_, devices_, config_);
+  ASSERT_NE(devices_.remotes[0], nullptr);
+  EXPECT_EQ(config_.com[0], devices_.remotes[0]);
+  EXPECT_EQ(config_.com_name[0], s.com[0] + " (network port, RFC 2217)")
+      << "COMPROBE names the remote port";
+  ASSERT_NE(devices_.remotes[1], nullptr);
+  EXPECT_EQ(config_.com_name[1], s.com[1] + " (network port, raw TCP: no modem lines)");
+  EXPECT_EQ(config_.com[2], nullptr);
+  EXPECT_TRUE(devices_.com_refused[2]);
+  EXPECT_EQ(ErrText(),
+            "COMPROBE: DORV_COM2=" + s.com[1] +
+                ": a raw TCP port has no modem lines: CTS is taken as on, so nothing holds the "
+                "sending back when the unit's buffer is full; rfc2217:// carries CTS\n"
+                "COMPROBE: DORV_COM3=rfc2217://127.0.0.1: not HOST:PORT (an IPv6 address goes "
+                "in brackets: [::1]:2001); write it as rfc2217://HOST:PORT, for example "
+                "rfc2217://radio-pi:2001\n");
+  devices_ = {};
+  ::close(listener);
+  s.com = {"rfc2217://127.0.0.1:" + port, "none", "none", "none"};
+  OpenHostDevices(s, "DORV777", err_, devices_, config_);
+  EXPECT_EQ(config_.com[0], nullptr);
+  EXPECT_TRUE(devices_.com_refused[0]);
+  EXPECT_NE(ErrText().find("DORV777: DORV_COM1=rfc2217://127.0.0.1:" + port +
+                           ": connection refused; nothing serves TCP port " + port),
+            std::string::npos);
 }
 
 TEST_F(OpenDevices, SimPrinterDrivesAndEnvironment) {

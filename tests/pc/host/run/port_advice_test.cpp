@@ -47,5 +47,44 @@ TEST(PortAdvice, EachReasonSaysWhatToDo) {
   }
 }
 
+TEST(RemotePortAdvice, EachReasonSaysWhatToDo) {
+  NetworkAddress remote;
+  remote.kind = NetworkAddress::Kind::kRfc2217;
+  remote.host = "radio-pi";
+  remote.port = 2001;
+  NetworkAddress raw = remote;
+  raw.kind = NetworkAddress::Kind::kTcp;
+  struct {
+    NetworkAddress address;
+    std::string why;
+    std::string line;
+  } cases[] = {
+      {remote, "connection refused",
+       "connection refused; nothing serves TCP port 2001 on radio-pi: is ser2net running "
+       "there with the accepter telnet(rfc2217),tcp,2001 (ss -ltn on radio-pi lists the ports "
+       "served)?"},
+      {raw, "connection refused",
+       "connection refused; nothing serves TCP port 2001 on radio-pi: is ser2net running "
+       "there with the accepter tcp,2001 (ss -ltn on radio-pi lists the ports served)?"},
+      {remote, "host not found",
+       "host not found; check the name radio-pi (getent hosts radio-pi) or give its address in "
+       "DORV_COM1"},
+      {remote, "no answer",
+       "no answer; is radio-pi up and on this network, and does its firewall let TCP port 2001 "
+       "through? Through an ssh tunnel instead: ssh -L 2001:localhost:2001 radio-pi, then "
+       "DORV_COM1=rfc2217://localhost:2001"},
+      {raw, "host unreachable",
+       "host unreachable; is radio-pi up and on this network, and does its firewall let TCP "
+       "port 2001 through? Through an ssh tunnel instead: ssh -L 2001:localhost:2001 radio-pi, "
+       "then DORV_COM1=tcp://localhost:2001"},
+      {remote, "the port is not a number from 1 to 65535",
+       "the port is not a number from 1 to 65535; write it as rfc2217://HOST:PORT, for example "
+       "rfc2217://radio-pi:2001"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RemotePortAdvice("DORV_COM1", c.address, c.why), c.line);
+  }
+}
+
 }  // namespace
 }  // namespace pc::host
