@@ -202,8 +202,29 @@ void Terminal::Suspend() {
   LeaveBounded();
 }
 
+// A child that made itself the terminal's foreground (a shell with job control), or
+// was killed before it could give the terminal back, leaves us in the background, where
+// the first change of the terminal's settings would stop us (SIGTTOU). With that signal
+// held the terminal can be taken back.
+void Terminal::TakeForeground() {
+  if (!stdin_tty_) return;
+  const pid_t own = ::getpgrp();
+  if (::tcgetpgrp(STDIN_FILENO) == own) return;
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &before);
+  ::tcsetpgrp(STDIN_FILENO, own);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 void Terminal::Resume() {
   if (!suspended_) return;
+  TakeForeground();
+  TakeScreenBack();
+}
+
+void Terminal::TakeScreenBack() {
   suspended_ = false;
   if (stdin_tty_) SetRawInput();
   if (screen_up_) {
@@ -228,8 +249,9 @@ void Terminal::SuspendForStop() {
 void Terminal::ResumeAfterContinue() {
   if (!opened_) return;
   if (stopped_) {
+    // After a stop the shell decides who has the terminal (fg or bg): it is not taken.
     stopped_ = false;
-    Resume();
+    if (suspended_) TakeScreenBack();
     return;
   }
   if (suspended_) return;  // a child program has the terminal

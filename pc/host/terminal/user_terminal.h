@@ -61,6 +61,7 @@ class Terminal : public HostSource {
   bool ScreenWasUsed() const { return screen_used_; }
 
   void Suspend();
+  // Takes the terminal back from a child program: its foreground first, then the screen.
   void Resume();
   bool Suspended() const { return suspended_; }
   // The process is stopping (SIGTSTP): the terminal as it was found, screen left.
@@ -108,6 +109,8 @@ class Terminal : public HostSource {
   // dropped.
   void LeaveBounded();
   void SetRawInput();
+  void TakeForeground();
+  void TakeScreenBack();
   void UpdateEmergencyBytes();
   bool ScreenSize(int& rows, int& columns) const;
   void MouseReports(bool on);

@@ -3,7 +3,9 @@
 # that every way it ends gives the terminal back exactly as it was: a key (Esc), SIGTERM,
 # SIGHUP and a crash (SIGSEGV), Esc in a program that takes the terminal only when it
 # first draws (lazy), whose screen text must stay behind, and Esc after a child program
-# (child), which must get the terminal as the user has it and give the screen back.
+# (child), which must get the terminal as the user has it and give the screen back, and
+# after a child that keeps the terminal's foreground and turns automatic margins off
+# (foreground), after which the program must go on and the margins be on at its end.
 # Then SIGUSR1 and SIGQUIT, which must end it the same orderly way; SIGTSTP, which must
 # give the terminal back before the process stops, and `fg`, which must take it again
 # and redraw the screen; a terminal that stops reading (the tmux server stopped while
@@ -67,6 +69,16 @@ run_case() {
   rm -f "$work"/*
   new_shell
   printf 'stty -a > %s/child\nexit 3\n' "$work" > "$work/child.sh"
+  term=""
+  if [ "$how" = foreground ]; then
+    # A description with smam, which the end must write.
+    term="TERM=xterm-256color"
+    # A child that makes itself the terminal's foreground and leaves it so (as a shell
+    # with job control killed by SIGKILL does), with automatic margins turned off.
+    printf '%s\n' "printf '\\033[?7l'" \
+      "python3 -c 'import os, signal; signal.signal(signal.SIGTTOU, signal.SIG_IGN); os.setpgid(0, 0); os.tcsetpgrp(0, os.getpgrp())'" \
+      'exit 3' > "$work/child.sh"
+  fi
   tmux send-keys -t "=$session:" "stty -a > $work/before; echo ready" Enter
   wait_for "$work/before" "speed" || { echo "FAIL $how: no shell"; failures=$((failures + 1)); return; }
   args=""
@@ -74,7 +86,7 @@ run_case() {
   [ "$how" = lazy ] && args=lazy
   [ "$how" = stalled ] && args=flood
   # The program runs in the foreground, as a user runs it; the inner shell gives its pid.
-  tmux send-keys -t "=$session:" "SCREEN_DEMO_CHILD=$work/child.sh sh -c 'echo \$\$ > $work/pid; exec $demo $args'; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
+  tmux send-keys -t "=$session:" "$term COMSPEC=/bin/sh SCREEN_DEMO_CHILD=$work/child.sh sh -c 'echo \$\$ > $work/pid; exec $demo $args'; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
   wait_for "$work/pid" "[0-9]" || { echo "FAIL $how: not started"; failures=$((failures + 1)); return; }
   if [ "$how" != crash ]; then
     screen_has "screen demo" || { echo "FAIL $how: screen not drawn"; failures=$((failures + 1)); }
@@ -82,6 +94,12 @@ run_case() {
   pid=$(cat "$work/pid")
   case $how in
     key|lazy) tmux send-keys -t "=$session:" Escape ;;
+    foreground)
+      tmux send-keys -t "=$session:" s
+      screen_has "child 3" || { echo "FAIL $how: screen not back after the child"; failures=$((failures + 1)); }
+      tmux send-keys -t "=$session:" x
+      screen_has "key 120" || { echo "FAIL $how: keys not read after the child"; failures=$((failures + 1)); }
+      tmux send-keys -t "=$session:" Escape ;;
     child)
       tmux send-keys -t "=$session:" s
       if ! wait_for "$work/child" "speed" || ! cmp -s "$work/before" "$work/child"; then
@@ -163,6 +181,10 @@ run_case() {
     tmux capture-pane -p -t "=$session:"
     failures=$((failures + 1))
   fi
+  if [ "$how" = foreground ] && [ "$(tmux display -p -t "=$session:" '#{wrap_flag}')" != 1 ]; then
+    echo "FAIL $how: automatic margins left off"
+    failures=$((failures + 1))
+  fi
   if [ "$how" = lazy ] && ! screen_has "screen demo: press keys"; then
     echo "FAIL $how: the screen's text did not stay behind"
     failures=$((failures + 1))
@@ -178,6 +200,7 @@ run_case QUIT 131
 run_case crash 139
 run_case lazy 0
 run_case child 0
+run_case foreground 0
 # A stopped job counts as ended for the shell (status 128 + SIGSTOP); the program's own
 # end comes after fg.
 run_case stop 147
