@@ -407,12 +407,17 @@ void Terminal::ReadInput(uint64_t now_us, int waited) {
   }
   decoder_.Tick(now_us, events);
   for (const InputEvent& e : events) Apply(e);
+  if (!decoder_.InPaste()) keys_.EndPaste();
   FeedKeyboard();
 }
 
 void Terminal::Apply(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::kKey) {
-    if (keys_.size() < kKeyQueueLimit) keys_.push_back(e.key);
+    if (IsSuspendKey(e)) {
+      ::raise(SIGTSTP);  // stopped at the next service point, as kill -TSTP would
+      return;
+    }
+    keys_.Add(e.key, e.pasted);
     return;
   }
   if (!mouse_reporting_) return;
@@ -429,9 +434,14 @@ void Terminal::Apply(const InputEvent& e) {
   machine().Reschedule();
 }
 
+bool Terminal::IsSuspendKey(const InputEvent& e) const {
+  if (!saved_valid_ || e.pasted || (saved_.c_lflag & ISIG) == 0) return false;
+  const cc_t suspend = saved_.c_cc[VSUSP];
+  return suspend != _POSIX_VDISABLE && suspend < 0x20 && e.key == PlainKeystroke(suspend);
+}
+
 void Terminal::FeedKeyboard() {
-  Keyboard& keyboard = devices().keyboard;
-  while (!keys_.empty() && keyboard.Push(keys_.front())) keys_.pop_front();
+  keys_.FeedInto(devices().keyboard);
 }
 
 void Terminal::MaybeRender(uint64_t now_us, bool now_or_never) {

@@ -19,12 +19,12 @@
 #include <termios.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
 #include "pc/host/terminal/key_decoder.h"
 #include "pc/host/terminal/screen_renderer.h"
+#include "pc/hw/waiting_keys.h"
 #include "pc/machine/machine.h"
 
 namespace pc::host {
@@ -98,6 +98,9 @@ class Terminal : public HostSource {
   static constexpr int kAskHost = -1;
   void ReadInput(uint64_t now_us, int waited);
   void Apply(const InputEvent& e);
+  // The terminal's own suspend key (Ctrl-Z, VSUSP of the user's settings), typed: with
+  // the terminal's signal keys off while we run, it stops the program as it would have.
+  bool IsSuspendKey(const InputEvent& e) const;
   void FeedKeyboard();
   void MaybeRender(uint64_t now_us, bool now_or_never);
   void Render();
@@ -135,7 +138,7 @@ class Terminal : public HostSource {
   bool stopped_ = false;  // suspended by SuspendForStop
   bool input_closed_ = false;
   KeyDecoder decoder_;
-  std::deque<uint16_t> keys_;
+  WaitingKeys keys_{kKeyQueueLimit};
   bool have_mouse_cell_ = false;
   int mouse_column_ = 0;
   int mouse_row_ = 0;

@@ -6,10 +6,11 @@
 # (child), which must get the terminal as the user has it and give the screen back, and
 # after a child that keeps the terminal's foreground and turns automatic margins off
 # (foreground), after which the program must go on and the margins be on at its end.
-# Then SIGUSR1 and SIGQUIT, which must end it the same orderly way; SIGTSTP, which must
-# give the terminal back before the process stops, and `fg`, which must take it again
-# and redraw the screen; a terminal that stops reading (the tmux server stopped while
-# the program floods it), where SIGTERM must still end the program within seconds; and
+# Then SIGUSR1 and SIGQUIT, which must end it the same orderly way; SIGTSTP, and the
+# Ctrl-Z key (ctrlz), which must give the terminal back before the process stops, and
+# `fg`, which must take it again and redraw the screen; a terminal that stops reading
+# (the tmux server stopped while the program floods it), where SIGTERM must still end
+# the program within seconds; and
 # TERM=dumb, which must be refused in one line on standard error before the terminal is
 # taken. Last, the terminal itself is closed under the program (closed): it must end as
 # on SIGHUP, its exit chain run. For each, `stty -a` after the end must equal `stty -a`
@@ -113,9 +114,10 @@ run_case() {
     HUP) kill -HUP "$pid" ;;
     USR1) kill -USR1 "$pid" ;;
     QUIT) kill -QUIT "$pid" ;;
-    stop)
+    stop|ctrlz)
       # Stopped: the terminal is the user's again, the screen left; fg takes it back.
-      kill -TSTP "$pid"
+      # By SIGTSTP from elsewhere, or by the terminal's suspend key typed on the screen.
+      if [ "$how" = ctrlz ]; then tmux send-keys -t "=$session:" C-z; else kill -TSTP "$pid"; fi
       i=0
       while [ $i -lt 100 ] && ! grep -q '^[0-9]* ([^)]*) T' "/proc/$pid/stat"; do
         sleep 0.1; i=$((i + 1))
@@ -175,7 +177,7 @@ run_case() {
   # A terminal that stopped reading may never show the exit line: what it did not take
   # in time is dropped.
   [ "$how" = stalled ] && expected_line=""
-  [ "$how" = stop ] && expected_line="ended with code 0"
+  case $how in stop|ctrlz) expected_line="ended with code 0" ;; esac
   if [ -n "$expected_line" ] && ! screen_has "screen_demo: $expected_line"; then
     echo "FAIL $how: no exit line"
     tmux capture-pane -p -t "=$session:"
@@ -204,6 +206,7 @@ run_case foreground 0
 # A stopped job counts as ended for the shell (status 128 + SIGSTOP); the program's own
 # end comes after fg.
 run_case stop 147
+run_case ctrlz 147
 
 run_case stalled 143
 
