@@ -67,8 +67,10 @@ void EmergencyRestore() {
 }
 
 // Takes the start directory's lock; false (told on standard error) when another
-// program holds it.
+// program holds it. A directory we may not write in takes no lock: no program of ours
+// writes its files there either.
 bool TakeDirectoryLock(const std::string& program, const std::string& directory, const char* name) {
+  if (::access(directory.c_str(), W_OK) != 0) return true;
   const std::string path = directory + "/" + name;
   std::string why;
   if (!g_directory_lock.Take(path, why)) {
