@@ -16,13 +16,22 @@ static_assert(config::kProgramVersion == DORV_VERSION, "the build's version is t
 
 namespace {
 
-// The TONO port named by a device that cannot be opened ends the program at once, with
-// the exit code and line of a port that is not there.
-int EndIfTonoPortRefused(int com_number, std::string& last_line) {
-  if (com_number != dorv::ConfigBlock.Settings.TonoPort) return 0;
+// Ends the program before it starts, with the exit code and line of a port that is not
+// there.
+int EndAborted(std::string& last_line) {
   last_line = dorv::LastLine(dorv::ExitAborted);
   return dorv::ExitAborted;
 }
+
+// The TONO port named by a device that cannot be opened ends the program at once.
+int EndIfTonoPortRefused(int com_number, std::string& last_line) {
+  if (com_number != dorv::ConfigBlock.Settings.TonoPort) return 0;
+  return EndAborted(last_line);
+}
+
+// Two DORV777 in one station directory would share its log and settings files: the
+// second is refused.
+constexpr const char* kStationLock = "DORV777.LCK";
 
 constexpr const char* kHelp =
     "usage: DORV777.EXE [--help | --version]\n"
@@ -69,6 +78,8 @@ int main(int argc, char** argv) {
   dorv::InstallRepowerHook(&RepowerSimUnits);
   pc::host::ProgramTraits traits;
   traits.on_port_refused = &EndIfTonoPortRefused;
+  traits.directory_lock = kStationLock;
+  traits.on_directory_busy = &EndAborted;
   traits.argc = argc;
   traits.argv = argv;
   traits.command_line = {kHelp, "DORV777 (DORV-777) " DORV_VERSION, true};

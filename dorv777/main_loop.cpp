@@ -28,6 +28,16 @@ uint8_t ReadMainLoopCode() {
   return code == screen::kMouseLeft ? screen::kKeyIns : code;
 }
 
+// A typed key goes to the type-ahead buffer, beeping each time it is refused. Pasted
+// text goes in as typed while there is room; the first pasted key that the buffer
+// refuses (or warns about) gets its one beep and the warning, and the rest of the paste
+// is dropped at once, so the keys typed after it act at once.
+void PutTypeAheadKey(uint8_t code) {
+  const bool cut_paste = pc::rt::KeyPasted() && TypeAheadRefusing();
+  PutTypeAhead(static_cast<char>(code));
+  if (cut_paste) pc::rt::DropPaste();
+}
+
 }  // namespace
 
 void RunMainLoop() {
@@ -45,7 +55,7 @@ void RunMainLoop() {
     } else if (code == screen::kKeyAltH) {
       ShowHelp(code);
     } else if (screen::IsTypeAheadKey(code)) {
-      PutTypeAhead(static_cast<char>(code));
+      PutTypeAheadKey(code);
     }
     DispatchCommand(code);
   }

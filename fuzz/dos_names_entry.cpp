@@ -1,10 +1,8 @@
 // DOS names into host paths in the file layer: the input is one name as a program
 // would pass it (a typed file name, a name from a file), with the first byte choosing
-// the current directory (0: the root, else C:\SUB). Names that begin with '/' are the
-// host's own paths, which the runner passes and no DOS program makes, so the entry
-// makes that first byte a backslash. Besides the sanitizers' checks:
-// - the name resolves inside drive C:'s directory, whatever ".." , absolute parts,
-//   long names or bytes above 127 it holds;
+// the current directory (0: the root, else C:\SUB). Besides the sanitizers' checks:
+// - the name resolves inside drive C:'s directory, whatever "..", absolute parts (a
+//   leading "\" or "/" alike), long names or bytes above 127 it holds;
 // - creating, making a directory, renaming to it and deleting it never touch anything
 //   outside drive C:'s directory.
 #include <cstddef>
@@ -57,7 +55,6 @@ void RunDosNames(const uint8_t* data, std::size_t size) {
   if (data[0] != 0) pc::dos::ChangeDirectory("C:\\SUB");
 
   std::string name(reinterpret_cast<const char*>(data + 1), size - 1);
-  if (!name.empty() && name[0] == '/') name[0] = '\\';
   const std::set<std::string> beside = Beside(root);
 
   std::string host;

@@ -75,6 +75,10 @@ void ResetTypeAhead() {
   g_type_ahead = {};
 }
 
+bool TypeAheadRefusing() {
+  return !IsTransmitMode() || TypeAheadFree() < kTypeAheadLowWater;
+}
+
 uint16_t TypeAheadFree() {
   const TypeAheadState& t = g_type_ahead;
   const uint16_t waiting = Distance(t.TaSendIndex, t.TaWriteIndex);

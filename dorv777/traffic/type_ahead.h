@@ -40,6 +40,9 @@ TypeAheadState& type_ahead();
 void ResetTypeAhead();
 
 void PutTypeAhead(char ch);
+// PutTypeAhead would refuse a character now, or warn that the buffer is full: a mode
+// that does not transmit, or free space below the low-water mark.
+bool TypeAheadRefusing();
 void FeedTypeAhead(std::string_view text);
 uint16_t TypeAheadFree();
 void CommitTypeAhead();

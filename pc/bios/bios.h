@@ -35,6 +35,11 @@ void Int16(Regs& r);
 void Int17(Regs& r);
 void Int33(Regs& r);
 
+// The keyboard's pasted text (keyboard.h): whether the key int 16h read last came from
+// a paste, and dropping the rest of the paste at once.
+bool LastKeyPasted();
+void DropPastedKeys();
+
 inline constexpr uint16_t kDataAreaSegment = 0x0040;
 inline constexpr uint16_t kDataAreaComBase = 0x0000, kDataAreaLptBase = 0x0008,
                           kDataAreaEquipment = 0x0010;

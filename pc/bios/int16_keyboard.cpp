@@ -49,4 +49,13 @@ void Int16(Regs& r) {
   }
 }
 
+bool LastKeyPasted() {
+  return devices().keyboard.LastPasted();
+}
+
+void DropPastedKeys() {
+  devices().keyboard.DropPaste();
+  machine().Reschedule();
+}
+
 }  // namespace pc::bios

@@ -4,8 +4,9 @@
 // Drives are host directories (DORV_DRIVE_x; C: is the directory the program was started
 // in), each behind the drive interface of drive.h, where a test may mount its own. Names
 // use "\" or "/" as separators, may carry a drive letter, and are matched without regard
-// to case; files are created with the names as given. A name beginning with "/" is a
-// host path. Host errors are mapped to the DOS error numbers the programs
+// to case; files are created with the names as given. A name never leaves the drives: a
+// leading "/" is the root of the drive, as "\" is (only Exec runs the program COMSPEC
+// names by its host path). Host errors are mapped to the DOS error numbers the programs
 // know: 1 invalid function, 2 file not found, 3 path not found, 4 too many open files,
 // 5 access denied, 6 invalid handle, 8 not enough memory, 12 invalid access code,
 // 15 invalid drive, 16 current directory, 17 not same device, 18 no more files; and the

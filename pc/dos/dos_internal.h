@@ -50,9 +50,9 @@ DosState& dos_state();
 
 // A DOS name mapped onto a drive.
 struct Resolved {
-  Drive* on = nullptr;                  // the drive, or the host's files for a host path
+  Drive* on = nullptr;                  // the drive
   std::string path;                     // the drive's own path of the name
-  int drive = -1;                       // -1 for a host path
+  int drive = -1;                       // 0 = A
   std::vector<std::string> components;  // names under the drive's root (DOS paths)
   bool exists = false;                  // the last component is there
   EntryInfo info;                       // valid when exists

@@ -35,7 +35,10 @@ struct EntryInfo {
 class DriveFile {
  public:
   virtual ~DriveFile() = default;
-  // A short read at the end of the file; a short write when the disk is full.
+  // A short read at the end of the file; a short write when the disk is full. A write
+  // after a seek to the end of the file (or a cut there) appends: it goes, whole, to the
+  // end the file has at that moment, so programs that append to one file never write
+  // over each other's lines.
   virtual uint16_t Read(void* buffer, uint16_t count, uint16_t& done) = 0;
   virtual uint16_t Write(const void* buffer, uint16_t count, uint16_t& done) = 0;
   // origin is kSeekStart, kSeekCurrent or kSeekEnd; before the start of the file is 1.

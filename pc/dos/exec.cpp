@@ -1,6 +1,8 @@
 // Program execution (function 4Bh) and its exit code (4Dh): the program found on a
 // drive as DOS finds it, and run on the host in the host directory of the current DOS
-// directory (child_process.h).
+// directory (child_process.h). The command interpreter is the host's own: the program
+// that the environment's COMSPEC names by a host path runs from there, the one name
+// that reaches past the drives, and only to be run.
 #include <strings.h>
 
 #include "pc/board/config.h"
@@ -29,13 +31,27 @@ std::vector<std::string> SplitTail(std::string_view tail) {
   return args;
 }
 
+// The environment's COMSPEC when it is a host path and the program asked for.
+bool IsHostShell(std::string_view program) {
+  return program[0] == '/' && program == GetEnvironment("COMSPEC");
+}
+
+uint16_t FindHostShell(std::string_view program, Resolved& r) {
+  r = {};
+  r.on = &LocalDrive::HostFiles();
+  r.path = std::string(program);
+  const uint16_t err = r.on->Stat(r.path, r.info);
+  r.exists = err == 0;
+  return err == kErrFileNotFound || err == kErrPathNotFound ? 0 : err;
+}
+
 }  // namespace
 
 uint16_t Exec(std::string_view program, std::string_view command_tail) {
   ServicePoint();
   if (program.empty()) return kErrFileNotFound;
   Resolved r;
-  const uint16_t err = Resolve(program, r);
+  const uint16_t err = IsHostShell(program) ? FindHostShell(program, r) : Resolve(program, r);
   if (err == kErrPathNotFound) return kErrFileNotFound;
   if (err != 0) return err;
   if (!r.exists) return kErrFileNotFound;

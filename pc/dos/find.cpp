@@ -75,10 +75,9 @@ bool Matches(std::string_view pattern, std::string_view upper_name, bool fits83)
   return pattern == "*.*" || MatchGlob(pattern, upper_name);
 }
 
-constexpr int kHostFiles = -1, kNoSearch = -2;
+constexpr int kNoSearch = -2;
 
 Drive* SearchedDrive(int search_drive) {
-  if (search_drive == kHostFiles) return &LocalDrive::HostFiles();
   if (search_drive < 0 || search_drive >= kDriveCount) return nullptr;
   return dos_state().drives[search_drive];
 }

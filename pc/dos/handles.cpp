@@ -213,18 +213,14 @@ uint16_t Rename(std::string_view from, std::string_view to) {
   if (!a.exists) return kErrFileNotFound;
   err = Resolve(to, b);
   if (err != 0) return err;
-  if (a.drive >= 0 && b.drive >= 0 && a.drive != b.drive) return kErrNotSameDevice;
+  if (a.drive != b.drive) return kErrNotSameDevice;
   if (b.exists) {
     // The same file under another spelling: nothing to do. Otherwise DOS never
     // replaces a file by renaming.
     if (OneFile(a.info, b.info)) return 0;
     return kErrAccessDenied;
   }
-  if (a.on == b.on) return a.on->Rename(a.path, b.path);
-  // A host path and a drive: both are host files, renamed by their host paths.
-  const std::string from_host = a.on->HostPath(a.path), to_host = b.on->HostPath(b.path);
-  if (from_host.empty() || to_host.empty()) return kErrNotSameDevice;
-  return LocalDrive::HostFiles().Rename(from_host, to_host);
+  return a.on->Rename(a.path, b.path);
 }
 
 uint16_t SameFile(std::string_view a, std::string_view b, bool& same) {

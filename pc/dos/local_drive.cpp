@@ -71,22 +71,20 @@ class LocalFile : public DriveFile {
       if (n == 0) break;  // end of file: a short read, no error
       done = static_cast<uint16_t>(done + n);
     }
+    if (done > 0) at_end_ = false;
     return 0;
   }
 
   uint16_t Write(const void* buffer, uint16_t count, uint16_t& done) override {
     const char* bytes = static_cast<const char*>(buffer);
     done = 0;
-    while (done < count) {
-      const ssize_t n = write(fd_, bytes + done, count - done);
-      if (n < 0 && errno == EINTR) continue;
-      // A full disk is a short write, as DOS reports it; the caller sees done < count.
-      if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
-      if (n < 0) return ErrnoToDos(errno);
-      if (n == 0) break;
-      done = static_cast<uint16_t>(done + n);
-    }
-    return 0;
+    // From the end of the file the write goes to the end as it is at this moment, whole,
+    // however another program appended meanwhile.
+    const int flags = at_end_ ? fcntl(fd_, F_GETFL) : -1;
+    const bool appending = flags >= 0 && fcntl(fd_, F_SETFL, flags | O_APPEND) == 0;
+    const uint16_t err = WriteAll(bytes, count, done);
+    if (appending) fcntl(fd_, F_SETFL, flags);
+    return err;
   }
 
   uint16_t Seek(int32_t offset, uint8_t origin, uint32_t& position) override {
@@ -97,12 +95,15 @@ class LocalFile : public DriveFile {
     // Before the start of the file: refused (DOS would wrap to a position near 4 GiB).
     if (pos < 0) return errno == EINVAL ? kErrInvalidFunction : ErrnoToDos(errno);
     position = static_cast<uint32_t>(std::min<off_t>(pos, UINT32_MAX));
+    struct stat st {};
+    at_end_ = fstat(fd_, &st) == 0 && pos == st.st_size;
     return 0;
   }
 
   uint16_t Truncate() override {
     const off_t pos = lseek(fd_, 0, SEEK_CUR);
     if (pos < 0 || ftruncate(fd_, pos) != 0) return ErrnoToDos(errno);
+    at_end_ = true;
     return 0;
   }
 
@@ -129,7 +130,22 @@ class LocalFile : public DriveFile {
   }
 
  private:
+  uint16_t WriteAll(const char* bytes, uint16_t count, uint16_t& done) {
+    while (done < count) {
+      const ssize_t n = write(fd_, bytes + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      // A full disk is a short write, as DOS reports it; the caller sees done < count.
+      if (n < 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
+      if (n < 0) return ErrnoToDos(errno);
+      if (n == 0) break;
+      done = static_cast<uint16_t>(done + n);
+    }
+    return 0;
+  }
+
   int fd_;
+  // The last seek came to the end of the file: what is written now is appended.
+  bool at_end_ = false;
 };
 
 // Programs are host executables (Exec runs host programs), so a file created under a

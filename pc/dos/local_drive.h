@@ -16,7 +16,8 @@ class LocalDrive : public Drive {
   // empty for the host's current directory itself.
   explicit LocalDrive(const std::string& root);
 
-  // The host's files by their own absolute paths, for DOS names that begin with "/".
+  // The host's files by their own absolute paths, for the command interpreter that
+  // COMSPEC names (exec.cpp); no DOS name reaches them.
   static LocalDrive& HostFiles();
 
   uint16_t Stat(const std::string& path, EntryInfo& info) override;

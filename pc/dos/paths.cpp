@@ -1,5 +1,6 @@
 // DOS names on the drives: drive letters, "\" and "/", "." and "..", matching without
-// regard to case; the current drive and directories.
+// regard to case; the current drive and directories. A name never leaves the drives: a
+// leading "/" is the drive's root, as a leading "\" is.
 #include <strings.h>
 
 #include <cctype>
@@ -35,24 +36,6 @@ uint16_t Lookup(Drive& drive, const std::string& dir, std::string_view name,
   return kErrFileNotFound;
 }
 
-uint16_t ResolveHostPath(std::string_view name, Resolved& out) {
-  LocalDrive& host = LocalDrive::HostFiles();
-  out.on = &host;
-  out.path = std::string(name);
-  out.drive = -1;
-  const uint16_t err = host.Stat(out.path, out.info);
-  if (err == 0) {
-    out.exists = true;
-    return 0;
-  }
-  if (err != kErrFileNotFound) return err;
-  const std::size_t slash = out.path.find_last_of('/');
-  const std::string parent = slash == 0 ? "/" : out.path.substr(0, slash);
-  EntryInfo parent_info;
-  if (host.Stat(parent, parent_info) != 0 || !parent_info.directory) return kErrPathNotFound;
-  return 0;
-}
-
 }  // namespace
 
 std::string JoinPath(const std::string& dir, std::string_view name) {
@@ -71,7 +54,6 @@ std::string DrivePath(const std::vector<std::string>& components) {
 
 uint16_t Resolve(std::string_view name, Resolved& out) {
   out = {};
-  if (!name.empty() && name[0] == '/') return ResolveHostPath(name, out);
   DosState& s = dos_state();
   int drive = s.current_drive;
   std::string_view rest = name;
@@ -183,8 +165,7 @@ uint16_t ChangeDirectory(std::string_view path) {
   Resolved r;
   const uint16_t err = Resolve(path, r);
   if (err != 0) return err;
-  // The current directory is always a directory on a drive.
-  if (!r.exists || !r.info.directory || r.drive < 0) return kErrPathNotFound;
+  if (!r.exists || !r.info.directory) return kErrPathNotFound;
   dos_state().current_dirs[r.drive] = r.components;
   return 0;
 }
@@ -206,10 +187,8 @@ uint16_t RemoveDirectory(std::string_view path) {
   const uint16_t err = Resolve(path, r);
   if (err != 0) return err;
   if (!r.exists || !r.info.directory) return kErrPathNotFound;
-  if (r.drive >= 0) {
-    if (r.components == dos_state().current_dirs[r.drive]) return kErrCurrentDirectory;
-    if (r.components.empty()) return kErrAccessDenied;  // the root
-  }
+  if (r.components == dos_state().current_dirs[r.drive]) return kErrCurrentDirectory;
+  if (r.components.empty()) return kErrAccessDenied;  // the root
   return r.on->RemoveDirectory(r.path);
 }
 

@@ -8,9 +8,11 @@ void Keyboard::Reset() {
   *this = Keyboard{};
 }
 
-bool Keyboard::Push(uint16_t key) {
+bool Keyboard::Push(uint16_t key, bool pasted) {
   if (count_ == kCapacity) return false;
-  keys_[static_cast<std::size_t>((head_ + count_) % kCapacity)] = key;
+  const auto at = static_cast<std::size_t>((head_ + count_) % kCapacity);
+  keys_[at] = key;
+  pasted_[at] = pasted;
   ++count_;
   return true;
 }
@@ -23,6 +25,7 @@ bool Keyboard::Peek(uint16_t& key) const {
 
 bool Keyboard::Pop(uint16_t& key) {
   if (!Peek(key)) return false;
+  last_pasted_ = pasted_[static_cast<std::size_t>(head_)];
   head_ = (head_ + 1) % kCapacity;
   --count_;
   return true;
@@ -34,6 +37,26 @@ bool Keyboard::Empty() const {
 int Keyboard::Count() const {
   return count_;
 }
+void Keyboard::DropPaste() {
+  int kept = 0;
+  for (int i = 0; i < count_; ++i) {
+    const auto from = static_cast<std::size_t>((head_ + i) % kCapacity);
+    if (pasted_[from]) continue;
+    const auto to = static_cast<std::size_t>((head_ + kept) % kCapacity);
+    keys_[to] = keys_[from];
+    pasted_[to] = false;
+    ++kept;
+  }
+  count_ = kept;
+  paste_dropped_ = true;
+}
+
+bool Keyboard::TakePasteDrop() {
+  const bool dropped = paste_dropped_;
+  paste_dropped_ = false;
+  return dropped;
+}
+
 void Keyboard::Clear() {
   head_ = 0;
   count_ = 0;

@@ -283,6 +283,14 @@ void DelLine() {
   return !r.zero();
 }
 
+bool KeyPasted() {
+  return bios::LastKeyPasted();
+}
+
+void DropPaste() {
+  bios::DropPastedKeys();
+}
+
 char ReadKey() {
   ConsoleState& c = console();
   if (c.pending_scan != 0) {

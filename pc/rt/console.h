@@ -17,7 +17,9 @@
 //   (the rows below move down, the last is lost); DelLine deletes it (the rows below
 //   move up, a blank line enters at the bottom).
 // - KeyPressed tests the keyboard (int 16h 01h); ReadKey reads one (int 16h 00h): an
-//   extended key gives 0 and then its extended code on the next call.
+//   extended key gives 0 and then its extended code on the next call. KeyPasted tells
+//   whether the key ReadKey read last came from pasted text; DropPaste drops the rest
+//   of that paste, typed keys kept.
 // - Sound(hz), NoSound, Delay(ms) on the machine's clock.
 // - CheckBreak: the console's own Ctrl-Break check (on by default; Ctrl-Break then ends
 //   the program as a run-time error would).
@@ -69,6 +71,8 @@ void DelLine();
 
 bool KeyPressed();
 char ReadKey();
+bool KeyPasted();
+void DropPaste();
 
 void Sound(uint16_t hz);
 void NoSound();

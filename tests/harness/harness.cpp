@@ -281,13 +281,11 @@ bool Pc::RunToEnd(uint64_t max_us) {
 // --- input
 
 void Pc::FeedKeys() {
-  while (!pending_keys_.empty() && pc::devices().keyboard.Push(pending_keys_.front())) {
-    pending_keys_.pop_front();
-  }
+  pending_keys_.FeedInto(pc::devices().keyboard);
 }
 
 void Pc::Key(uint16_t bios_key) {
-  pending_keys_.push_back(bios_key);
+  pending_keys_.Add(bios_key, false);
   FeedKeys();
   pc::machine().Reschedule();
 }
@@ -298,6 +296,13 @@ void Pc::Keys(std::initializer_list<uint16_t> bios_keys) {
 
 void Pc::Type(std::string_view text) {
   for (char c : text) Key(key::Char(c));
+}
+
+void Pc::Paste(std::string_view text) {
+  for (char c : text) pending_keys_.Add(key::Char(c), true);
+  pending_keys_.EndPaste();
+  FeedKeys();
+  pc::machine().Reschedule();
 }
 
 void Pc::MouseMove(int dx, int dy) {

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "pc/boot/pc.h"
+#include "pc/hw/waiting_keys.h"
 #include "pc/machine/virtual_clock.h"
 
 namespace harness {
@@ -264,6 +265,9 @@ class Pc {
   void Key(uint16_t bios_key);
   void Keys(std::initializer_list<uint16_t> bios_keys);
   void Type(std::string_view text);  // key::Char of each character
+  // The same keys as text pasted into the terminal (a bracketed paste): marked as pasted,
+  // and dropped, with what is still waiting of them, when the program drops the paste.
+  void Paste(std::string_view text);
   void F(int n) { Key(key::F(n)); }
   void ShiftF(int n) { Key(key::ShiftF(n)); }
   void CtrlF(int n) { Key(key::CtrlF(n)); }
@@ -327,7 +331,7 @@ class Pc {
   std::array<PrinterCapture, 2> printers_;
   ConsoleCapture console_;
   std::map<char, std::filesystem::path> drives_;
-  std::deque<uint16_t> pending_keys_;
+  pc::WaitingKeys pending_keys_{SIZE_MAX};
   std::unique_ptr<KeyFeeder> key_feeder_;
 
   // Lockstep between the test thread and the program thread.

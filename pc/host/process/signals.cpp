@@ -12,9 +12,9 @@
 namespace pc::host {
 namespace {
 
-constexpr int kTerminationSignals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT,  SIGUSR1,
-                                       SIGUSR2,   SIGALRM, SIGXCPU, SIGXFSZ,  SIGPROF,
-                                       SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP,  SIGINT,   SIGQUIT, SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGXCPU,  SIGPROF, SIGVTALRM,
+                                       SIGIO,   SIGPWR,  SIGSTKFLT};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 // A fatal signal's clean-up that hangs (a lock held by the code that faulted) is cut
 // short after this many seconds; the terminal has been given back by then.
@@ -163,6 +163,7 @@ void InstallSignalHandlers(const SignalHooks& hooks) {
   Handle(SIGTSTP, OnStop, SA_RESTART);
   Handle(SIGCONT, OnContinue, SA_RESTART);
   Handle(SIGPIPE, SIG_IGN, 0);
+  Handle(SIGXFSZ, SIG_IGN, 0);
   g_installed = true;
 }
 
@@ -174,6 +175,7 @@ void RemoveSignalHandlers() {
   Handle(SIGTSTP, SIG_DFL, 0);
   Handle(SIGCONT, SIG_DFL, 0);
   Handle(SIGPIPE, SIG_DFL, 0);
+  Handle(SIGXFSZ, SIG_DFL, 0);
   g_installed = false;
 }
 

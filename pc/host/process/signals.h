@@ -1,7 +1,7 @@
 // The host's signals, turned into the virtual PC's ways of ending:
 //
 // - Every other signal whose default action ends the process (SIGTERM, SIGHUP, SIGINT,
-//   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGIO,
+//   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPROF, SIGVTALRM, SIGIO,
 //   SIGPWR, SIGSTKFLT and the real-time signals) sets a flag and wakes the idle wait
 //   through a self-pipe; the signal source's Pump, which runs at service points on the
 //   program's thread, then ends the program through HaltBySignal, so the exit chain runs
@@ -15,7 +15,9 @@
 //   process; SIGCONT, after that stop or any other, takes the terminal again and has the
 //   whole screen redrawn (the stop hooks, run at a service point).
 // - SIGWINCH marks the terminal as resized and wakes the idle wait.
-// - SIGPIPE is ignored: a closed pipe is a write error, not an end.
+// - SIGPIPE is ignored: a closed pipe is a write error, not an end. So is SIGXFSZ: a
+//   file that reaches the size limit (ulimit -f) is a short write, which the file layer
+//   reports as a full disk.
 #pragma once
 
 #include <csignal>

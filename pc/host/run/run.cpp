@@ -12,6 +12,7 @@
 
 #include "pc/boot/pc.h"
 #include "pc/host/process/host_clock.h"
+#include "pc/host/process/pid_lock.h"
 #include "pc/host/process/signals.h"
 #include "pc/host/run/host_settings.h"
 #include "pc/host/terminal/standard_streams.h"
@@ -50,6 +51,39 @@ long UtcOffsetNow() {
 }
 
 HostConsole* g_console = nullptr;
+
+// The start directory's lock, and its path where a fatal signal's handler finds it.
+PidLock g_directory_lock;
+char g_directory_lock_path[4096] = {};
+
+void ReleaseDirectoryLock() {
+  g_directory_lock.Release();
+  g_directory_lock_path[0] = '\0';
+}
+
+void EmergencyRestore() {
+  EmergencyRestorePorts();
+  if (g_directory_lock_path[0] != '\0') ::unlink(g_directory_lock_path);
+}
+
+// Takes the start directory's lock; false (told on standard error) when another
+// program holds it. A directory we may not write in takes no lock: no program of ours
+// writes its files there either.
+bool TakeDirectoryLock(const std::string& program, const std::string& directory, const char* name) {
+  if (::access(directory.c_str(), W_OK) != 0) return true;
+  const std::string path = directory + "/" + name;
+  std::string why;
+  if (!g_directory_lock.Take(path, why)) {
+    std::fprintf(stderr, "%s: %s is in use, %s; one %s at a time runs in a directory\n",
+                 program.c_str(), directory.c_str(), why.c_str(), program.c_str());
+    return false;
+  }
+  if (path.size() < sizeof g_directory_lock_path) {
+    path.copy(g_directory_lock_path, path.size());
+    g_directory_lock_path[path.size()] = '\0';
+  }
+  return true;
+}
 
 // The end of a full-screen program on a terminal it cannot draw on.
 constexpr int kCannotDrawExitCode = 1;
@@ -136,10 +170,23 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   SignalHooks hooks;
   hooks.restore_terminal = &Terminal::EmergencyRestore;
   hooks.write_pending_output = &HostConsole::EmergencyFlush;
-  hooks.restore_ports = &EmergencyRestorePorts;
+  hooks.restore_ports = &EmergencyRestore;
   hooks.before_stop = [] { terminal().SuspendForStop(); };
   hooks.after_continue = [] { terminal().ResumeAfterContinue(); };
   InstallSignalHandlers(hooks);
+  if (traits.directory_lock != nullptr &&
+      !TakeDirectoryLock(program, StartDirectory(), traits.directory_lock)) {
+    std::string last_line;
+    const int code = traits.on_directory_busy != nullptr ? traits.on_directory_busy(last_line) : 1;
+    std::fwrite(last_line.data(), 1, last_line.size(), stdout);
+    std::fflush(stdout);
+    RemoveSignalHandlers();
+    return code;
+  }
+  // The lock goes with every way out of here.
+  struct LockRelease {
+    ~LockRelease() { ReleaseDirectoryLock(); }
+  } lock_release;
   Terminal& term = terminal();
   term.Open();
   if (traits.full_screen && term.CannotDraw()) {

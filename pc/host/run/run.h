@@ -22,6 +22,12 @@ struct ProgramTraits {
   // the screen is taken: the hook returns the exit code and sets the last line for
   // standard output, or returns 0 to run on without the port.
   int (*on_port_refused)(int com_number, std::string& last_line) = nullptr;
+  // A lock file (pid_lock.h) taken in the start directory for the whole run, so that one
+  // such program at a time runs in a directory; nullptr for none. A directory that
+  // another one runs in is refused on standard error, naming its process, and the hook
+  // gives the exit code and the last line for standard output.
+  const char* directory_lock = nullptr;
+  int (*on_directory_busy)(std::string& last_line) = nullptr;
   // The command line, answered before anything else (command_line.h).
   int argc = 0;
   char** argv = nullptr;

@@ -5,15 +5,14 @@
 // such as /dev/serial/by-id/... is followed first, so every name of one port meets at
 // one lock.
 //
-// Take creates the file, or takes it over when the process it names is gone (a stale
-// lock). A lock of a live process refuses, with that process's name and id. A system
-// without a writable lock directory has no locks to honour: Take then succeeds and
-// creates nothing. Release removes only a file this process created.
+// The lock is a PidLock (pid_lock.h): a stale one is taken over, a live one refuses with
+// its holder's name and id. A system without a writable lock directory has no locks to
+// honour: Take then succeeds and creates nothing.
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "pc/host/process/pid_lock.h"
 
 namespace pc::host {
 
@@ -30,10 +29,10 @@ class UucpLock {
   bool Take(const std::string& lock_directory, const std::string& device_path, std::string& why);
   void Release();
   // The lock file's path while held, for the fatal-signal path; "" otherwise.
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return lock_.path(); }
 
  private:
-  std::string path_;
+  PidLock lock_;
 };
 
 }  // namespace pc::host

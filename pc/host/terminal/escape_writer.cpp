@@ -45,6 +45,10 @@ std::string MergeSgr(const std::vector<std::string_view>& pieces) {
 // smm and rmm set; a terminal that cannot restore is left with both off.
 constexpr char kAltKeysOn[] = "\033[?1034;1036s\033[?1036h";
 constexpr char kAltKeysOff[] = "\033[?1036l\033[?1034;1036r";
+// Bracketed paste, where the description does not name it (BE, BD): pasted text arrives
+// marked, so that what it holds presses no keys.
+constexpr char kPasteMarksOn[] = "\033[?2004h";
+constexpr char kPasteMarksOff[] = "\033[?2004l";
 
 // A PC colour as a direct colour: through the description's own setaf or setab where
 // it takes 0xRRGGBB (2^24 colours), else in the ISO 8613-6 form most terminals take.
@@ -135,7 +139,9 @@ void TermWriter::Enter() {
   out_ += caps_.smcup;
   out_ += kAltKeysOn;
   out_ += caps_.smm;
-  if (margins_turned_off_) out_ += caps_.rmam;
+  // The margins as the writer counts on them, whatever a program before left them at.
+  out_ += margins_turned_off_ ? caps_.rmam : AutoMarginsOn();
+  out_ += caps_.be.empty() ? kPasteMarksOn : caps_.be;
   if (!options_.utf8) out_ += caps_.enacs;
   Forget();
 }
@@ -150,10 +156,17 @@ std::string TermWriter::LeaveBytes() const {
   bytes += caps_.rmcup;
   // A screen switch that restores a saved cursor may bring back a rendition.
   if (!caps_.rmcup.empty()) bytes += caps_.sgr0;
-  if (margins_turned_off_) bytes += caps_.smam;
+  // Automatic margins back on as the description has them, also when a child program
+  // turned them off.
+  bytes += AutoMarginsOn();
   bytes += caps_.rmm;
   bytes += kAltKeysOff;
+  bytes += caps_.bd.empty() ? kPasteMarksOff : caps_.bd;
   return bytes;
+}
+
+std::string TermWriter::AutoMarginsOn() const {
+  return caps_.am ? caps_.smam : std::string();
 }
 
 void TermWriter::Leave() {

@@ -46,8 +46,9 @@ class TermWriter {
   // Nothing about the terminal's state is known any more.
   void Forget();
   // Takes the screen (alternate screen, no automatic margins where they cannot be made
-  // harmless) and gives it back (region, rendition, cursor, margins and screen as they
-  // were); LeaveBytes are the same for a signal handler to write.
+  // harmless, bracketed paste) and gives it back (region, rendition, cursor, margins,
+  // paste marks and screen as they were); LeaveBytes are the same for a signal handler
+  // to write.
   void Enter();
   void Leave();
   std::string LeaveBytes() const;
@@ -127,6 +128,8 @@ class TermWriter {
   CellStyle Displayable(CellStyle style) const;
 
  private:
+  // smam on a terminal whose margins wrap by default; nothing elsewhere.
+  std::string AutoMarginsOn() const;
   struct StyleChange {
     std::string bytes;
     CellStyle result;

@@ -97,35 +97,6 @@ uint16_t Keystroke(uint8_t scan, uint8_t ch) {
   return static_cast<uint16_t>(scan << 8 | ch);
 }
 
-// A byte 00h-7Fh typed on its own.
-uint16_t PlainKeystroke(uint8_t b) {
-  switch (b) {
-    case 0x00:
-      return 0x0300;  // Ctrl-2: the extended key with scan code 3
-    case 0x08:
-    case 0x7F:
-      return 0x0E08;
-    case 0x09:
-      return 0x0F09;
-    case 0x0D:
-      return 0x1C0D;
-    case 0x1B:
-      return kEscKey;
-    case 0x1C:
-      return 0x2B1C;
-    case 0x1D:
-      return 0x1B1D;
-    case 0x1E:
-      return 0x071E;
-    case 0x1F:
-      return 0x0C1F;
-    default:
-      break;
-  }
-  if (b < 0x20) return Keystroke(ScanOf(static_cast<uint8_t>('a' + b - 1)), b);  // Ctrl-letter
-  return Keystroke(ScanOf(b), b);
-}
-
 // ESC followed at once by the byte: Alt with that key, or 0 when the PC has no such key.
 uint16_t AltKeystroke(uint8_t b) {
   switch (b) {
@@ -290,6 +261,34 @@ uint16_t MouseButtonBit(int button) {
 constexpr int kMouseMotion = 32, kMouseWheel = 64;
 
 }  // namespace
+
+uint16_t PlainKeystroke(uint8_t b) {
+  switch (b) {
+    case 0x00:
+      return 0x0300;  // Ctrl-2: the extended key with scan code 3
+    case 0x08:
+    case 0x7F:
+      return 0x0E08;
+    case 0x09:
+      return 0x0F09;
+    case 0x0D:
+      return 0x1C0D;
+    case 0x1B:
+      return kEscKey;
+    case 0x1C:
+      return 0x2B1C;
+    case 0x1D:
+      return 0x1B1D;
+    case 0x1E:
+      return 0x071E;
+    case 0x1F:
+      return 0x0C1F;
+    default:
+      break;
+  }
+  if (b < 0x20) return Keystroke(ScanOf(static_cast<uint8_t>('a' + b - 1)), b);  // Ctrl-letter
+  return Keystroke(ScanOf(b), b);
+}
 
 TerminalFlavour FlavourFromTerm(std::string_view term) {
   if (term.starts_with("rxvt") || term.starts_with("urxvt")) return TerminalFlavour::kRxvt;
@@ -739,7 +738,7 @@ void KeyDecoder::FlushPrefix(std::vector<InputEvent>& out) {
 
 void KeyDecoder::EmitPlain(uint16_t key, std::vector<InputEvent>& out) {
   FlushPrefix(out);
-  out.push_back({InputEvent::Kind::kKey, key, {}});
+  out.push_back({InputEvent::Kind::kKey, key, {}, in_paste_});
 }
 
 void KeyDecoder::EmitSpecial(int special, int modifiers, std::vector<InputEvent>& out) {

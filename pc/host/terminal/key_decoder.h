@@ -23,8 +23,9 @@
 // So are the terminal's strings, OSC (ESC ]), DCS (ESC P), APC (ESC _), PM (ESC ^) and
 // SOS (ESC X), and their 8-bit forms outside UTF-8: a query's answer or a title is
 // swallowed up to its terminator (BEL or ST), a CAN or SUB, or kMaxStringBytes.
-// Bracketed paste (CSI 200~ ... CSI 201~) is typed keys: its text is taken as typed,
-// while an escape sequence inside it does nothing (a pasted one must not press keys).
+// Bracketed paste (CSI 200~ ... CSI 201~) is typed keys, marked as pasted: its text is
+// taken as typed, while an escape sequence inside it does nothing (a pasted one must not
+// press keys).
 //
 // Alt: ESC followed at once by a key is Alt with that key (ESC x is Alt-X, ESC 1 Alt-1,
 // ESC ESC O P is Alt-F1). A terminal whose meta key sets the eighth bit (xterm's default)
@@ -66,8 +67,12 @@ struct InputEvent {
   Kind kind = Kind::kKey;
   uint16_t key = 0;  // scan code << 8 | character
   MouseReport mouse{};
+  bool pasted = false;  // a key of pasted text
   bool operator==(const InputEvent&) const = default;
 };
+
+// The keystroke of a byte 00h-7Fh typed on its own (Ctrl-Z, 1Ah: 2C1Ah).
+uint16_t PlainKeystroke(uint8_t b);
 
 // The family of the terminal, where families send different codes for the same key.
 enum class TerminalFlavour : uint8_t { kXterm, kRxvt, kLinux };
@@ -102,6 +107,8 @@ class KeyDecoder {
   // When Tick next has something to do; UINT64_MAX when nothing is pending.
   uint64_t DeadlineUs() const;
   bool Pending() const;
+  // Between the marks of a bracketed paste.
+  bool InPaste() const { return in_paste_; }
 
  private:
   enum class State : uint8_t {

@@ -111,6 +111,8 @@ bool LoadTermCaps(const char* term, int fd, TermCaps& caps) {
   caps.op = Str("op");
   caps.sgr = Str("sgr");
   caps.kf1 = Str("kf1");
+  caps.be = Str("BE");
+  caps.bd = Str("BD");
   del_curterm(cur_term);
   return true;
 }

@@ -38,7 +38,8 @@ struct TermCaps {
   std::string smcup, rmcup, smam, rmam, smm, rmm;
   std::string cr, cuf1, cub1, cud1, ind, ri, sc, rc;
   std::string cup, csr, hpa, vpa, cuf, cub, cuu, cud, setaf, setab, op, sgr;
-  std::string kf1;  // what F1 sends; empty on a terminal without function keys
+  std::string kf1;     // what F1 sends; empty on a terminal without function keys
+  std::string be, bd;  // bracketed paste on and off (extended names BE, BD)
 };
 
 // Reads the description of `term` (nullptr: $TERM) for the terminal on fd; false when

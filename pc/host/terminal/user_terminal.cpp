@@ -202,8 +202,29 @@ void Terminal::Suspend() {
   LeaveBounded();
 }
 
+// A child that made itself the terminal's foreground (a shell with job control), or
+// was killed before it could give the terminal back, leaves us in the background, where
+// the first change of the terminal's settings would stop us (SIGTTOU). With that signal
+// held the terminal can be taken back.
+void Terminal::TakeForeground() {
+  if (!stdin_tty_) return;
+  const pid_t own = ::getpgrp();
+  if (::tcgetpgrp(STDIN_FILENO) == own) return;
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &before);
+  ::tcsetpgrp(STDIN_FILENO, own);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 void Terminal::Resume() {
   if (!suspended_) return;
+  TakeForeground();
+  TakeScreenBack();
+}
+
+void Terminal::TakeScreenBack() {
   suspended_ = false;
   if (stdin_tty_) SetRawInput();
   if (screen_up_) {
@@ -228,8 +249,9 @@ void Terminal::SuspendForStop() {
 void Terminal::ResumeAfterContinue() {
   if (!opened_) return;
   if (stopped_) {
+    // After a stop the shell decides who has the terminal (fg or bg): it is not taken.
     stopped_ = false;
-    Resume();
+    if (suspended_) TakeScreenBack();
     return;
   }
   if (suspended_) return;  // a child program has the terminal
@@ -385,12 +407,17 @@ void Terminal::ReadInput(uint64_t now_us, int waited) {
   }
   decoder_.Tick(now_us, events);
   for (const InputEvent& e : events) Apply(e);
+  if (!decoder_.InPaste()) keys_.EndPaste();
   FeedKeyboard();
 }
 
 void Terminal::Apply(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::kKey) {
-    if (keys_.size() < kKeyQueueLimit) keys_.push_back(e.key);
+    if (IsSuspendKey(e)) {
+      ::raise(SIGTSTP);  // stopped at the next service point, as kill -TSTP would
+      return;
+    }
+    keys_.Add(e.key, e.pasted);
     return;
   }
   if (!mouse_reporting_) return;
@@ -407,9 +434,14 @@ void Terminal::Apply(const InputEvent& e) {
   machine().Reschedule();
 }
 
+bool Terminal::IsSuspendKey(const InputEvent& e) const {
+  if (!saved_valid_ || e.pasted || (saved_.c_lflag & ISIG) == 0) return false;
+  const cc_t suspend = saved_.c_cc[VSUSP];
+  return suspend != _POSIX_VDISABLE && suspend < 0x20 && e.key == PlainKeystroke(suspend);
+}
+
 void Terminal::FeedKeyboard() {
-  Keyboard& keyboard = devices().keyboard;
-  while (!keys_.empty() && keyboard.Push(keys_.front())) keys_.pop_front();
+  keys_.FeedInto(devices().keyboard);
 }
 
 void Terminal::MaybeRender(uint64_t now_us, bool now_or_never) {

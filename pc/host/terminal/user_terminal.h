@@ -19,12 +19,12 @@
 #include <termios.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 
 #include "pc/host/terminal/key_decoder.h"
 #include "pc/host/terminal/screen_renderer.h"
+#include "pc/hw/waiting_keys.h"
 #include "pc/machine/machine.h"
 
 namespace pc::host {
@@ -61,6 +61,7 @@ class Terminal : public HostSource {
   bool ScreenWasUsed() const { return screen_used_; }
 
   void Suspend();
+  // Takes the terminal back from a child program: its foreground first, then the screen.
   void Resume();
   bool Suspended() const { return suspended_; }
   // The process is stopping (SIGTSTP): the terminal as it was found, screen left.
@@ -97,6 +98,9 @@ class Terminal : public HostSource {
   static constexpr int kAskHost = -1;
   void ReadInput(uint64_t now_us, int waited);
   void Apply(const InputEvent& e);
+  // The terminal's own suspend key (Ctrl-Z, VSUSP of the user's settings), typed: with
+  // the terminal's signal keys off while we run, it stops the program as it would have.
+  bool IsSuspendKey(const InputEvent& e) const;
   void FeedKeyboard();
   void MaybeRender(uint64_t now_us, bool now_or_never);
   void Render();
@@ -108,6 +112,8 @@ class Terminal : public HostSource {
   // dropped.
   void LeaveBounded();
   void SetRawInput();
+  void TakeForeground();
+  void TakeScreenBack();
   void UpdateEmergencyBytes();
   bool ScreenSize(int& rows, int& columns) const;
   void MouseReports(bool on);
@@ -132,7 +138,7 @@ class Terminal : public HostSource {
   bool stopped_ = false;  // suspended by SuspendForStop
   bool input_closed_ = false;
   KeyDecoder decoder_;
-  std::deque<uint16_t> keys_;
+  WaitingKeys keys_{kKeyQueueLimit};
   bool have_mouse_cell_ = false;
   int mouse_column_ = 0;
   int mouse_row_ = 0;

@@ -121,6 +121,19 @@ TEST_F(ExecTest, BatchFilesRunThroughTheShell) {
   EXPECT_EQ(ChildExitCode(), 0);
 }
 
+// The command interpreter is the host's program that COMSPEC names; no other host path
+// is a program DOS can find.
+TEST_F(ExecTest, OnlyTheCommandInterpreterRunsByItsHostPath) {
+  environment = {{"COMSPEC", "/bin/sh"}};
+  Boot();
+  ASSERT_EQ(Exec("/bin/sh", "-c false"), 0);
+  EXPECT_EQ(ChildExitCode(), 1);
+  ASSERT_EQ(Exec("/bin/sh", "-c true"), 0);
+  EXPECT_EQ(ChildExitCode(), 0);
+  EXPECT_EQ(Exec("/bin/true", ""), kErrFileNotFound);
+  EXPECT_EQ(Exec("/BIN/SH", ""), kErrFileNotFound);
+}
+
 TEST_F(ExecTest, ChildKilledBySignal) {
   PutScript("die.bat", "kill -TERM $$\n", 0644);
   ASSERT_EQ(Exec("DIE.BAT", ""), 0);

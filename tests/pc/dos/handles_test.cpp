@@ -1,6 +1,8 @@
 // Files through handles: reading, writing, seeking, attributes, stamps, the console.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ctime>
 
@@ -37,6 +39,58 @@ TEST_F(DosTest, CreateWriteSeekRead) {
   EXPECT_EQ(Get("DATA.BIN"), "012");
   EXPECT_EQ(Close(h), kErrInvalidHandle);
   EXPECT_EQ(Read(h, buf, 1, done), kErrInvalidHandle);
+}
+
+// Opens name for reading and writing and puts its position at the end: by a seek to the
+// end, or, as the run-time's file size does it, to the size asked for first.
+Handle OpenAtEnd(const char* name, bool by_size) {
+  Handle h = 0;
+  uint32_t pos = 0;
+  if (Open(name, kOpenReadWrite, h) != 0 || Seek(h, 0, kSeekEnd, pos) != 0) return 0;
+  if (by_size && Seek(h, static_cast<int32_t>(pos), kSeekStart, pos) != 0) return 0;
+  return h;
+}
+
+// Two programs append to one file, each opening it and seeking to its end before the
+// other writes: both lines are there, whole, in the order written. The cut of a failed
+// write (seek back, truncate) does not append, and a write inside the file overwrites.
+TEST_F(DosTest, WritesFromTheEndAppendWhateverAnotherProgramAppended) {
+  Put("dorv.log", "FIRST\r\n");
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const Handle h = OpenAtEnd("DORV.LOG", true);
+    char c = 1;
+    if (h == 0 || write(ready[1], &c, 1) != 1 || read(go[0], &c, 1) != 1) _exit(10);
+    uint16_t done = 0;
+    if (Write(h, "CHILD\r\n", 7, done) != 0 || done != 7 || Close(h) != 0) _exit(11);
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  Handle h = OpenAtEnd("DORV.LOG", false);
+  ASSERT_NE(h, 0);
+  uint16_t done = 0;
+  ASSERT_EQ(Write(h, "PARENT\r\n", 8, done), 0);
+  ASSERT_EQ(Close(h), 0);
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+  EXPECT_EQ(Get("dorv.log"), "FIRST\r\nPARENT\r\nCHILD\r\n");
+
+  h = OpenAtEnd("DORV.LOG", false);
+  uint32_t pos = 0;
+  ASSERT_EQ(Seek(h, 7, kSeekStart, pos), 0);
+  ASSERT_EQ(Write(h, "parent", 6, done), 0);
+  ASSERT_EQ(Seek(h, 15, kSeekStart, pos), 0);
+  ASSERT_EQ(Truncate(h), 0);
+  ASSERT_EQ(Close(h), 0);
+  EXPECT_EQ(Get("dorv.log"), "FIRST\r\nparent\r\n");
 }
 
 TEST_F(DosTest, AccessModes) {

@@ -82,14 +82,47 @@ TEST_F(DosTest, NewFilesTakeTheNameAsGiven) {
   EXPECT_FALSE(HostExists("OLD.TXT"));
 }
 
-TEST_F(DosTest, HostPathsAreTakenAsTheyAre) {
+// "/" is a separator like "\\": a name that begins with it starts at the drive's root and
+// never reaches the host's own files, whatever it spells.
+TEST_F(DosTest, NamesBeginningWithASlashStayOnTheDrive) {
+  Put("Sub/keep", "");
   Put("host.txt", "host");
+  ASSERT_EQ(ChangeDirectory("SUB"), 0);
+  struct Case {
+    std::string name;
+    std::string host;  // where it lands under drive C:'s directory; "" for refused
+  };
+  const Case cases[] = {
+      {"/ESCAPE1.TXT", "/ESCAPE1.TXT"},
+      {"//ESCAPE2.TXT", "/ESCAPE2.TXT"},
+      {"/../../ESCAPE3.TXT", "/ESCAPE3.TXT"},
+      {"C:/SUB/../ESCAPE4.TXT", "/ESCAPE4.TXT"},
+      {"\\/ESCAPE5.TXT", "/ESCAPE5.TXT"},
+      {"/sub\\ESCAPE6.TXT", "/Sub/ESCAPE6.TXT"},
+      {"/tmp/ESCAPE7.TXT", ""},       // no TMP on the drive
+      {c_root + "/ESCAPE8.TXT", ""},  // the drive's own host path is no DOS name
+      {"/etc/passwd", ""},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    const uint16_t resolved = HostPath(c.name, host);
+    Handle h = 0;
+    const uint16_t created = Create(c.name, 0, h);
+    if (created == 0) Close(h);
+    if (c.host.empty()) {
+      EXPECT_EQ(resolved, kErrPathNotFound) << c.name;
+      EXPECT_EQ(created, kErrPathNotFound) << c.name;
+      continue;
+    }
+    EXPECT_EQ(resolved, 0) << c.name;
+    EXPECT_EQ(host, c_root + c.host) << c.name;
+    EXPECT_EQ(created, 0) << c.name;
+    EXPECT_TRUE(HostExists(c.host.substr(1))) << c.name;
+  }
   uint16_t err = 0;
-  EXPECT_EQ(ReadAll(c_root + "/host.txt", err), "host");
-  EXPECT_EQ(err, 0);
-  Handle h = 0;
-  EXPECT_EQ(Open(c_root + "/HOST.TXT", kOpenRead, h), kErrFileNotFound);
-  EXPECT_EQ(Open(c_root + "/nodir/x", kOpenRead, h), kErrPathNotFound);
+  EXPECT_EQ(ReadAll(c_root + "/host.txt", err), "");
+  EXPECT_EQ(err, kErrPathNotFound);
+  EXPECT_EQ(ReadAll("/HOST.TXT", err), "host");
 }
 
 TEST_F(DosTest, CurrentDirectoryPerDrive) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "pc/hw/keyboard.h"
 #include "pc/hw/speaker.h"
+#include "pc/hw/waiting_keys.h"
 #include "tests/pc/boot/pc_fixture.h"
 
 namespace pc::test {
@@ -25,6 +27,53 @@ TEST(Keyboard, KeepsFifteenKeysInOrderAndDropsTheSixteenth) {
   EXPECT_EQ(key, 100);
   k.Clear();
   EXPECT_FALSE(k.Pop(key));
+}
+
+// Everything the buffer holds, oldest first, with whether each came from a paste.
+std::vector<std::pair<uint16_t, bool>> Drain(Keyboard& k) {
+  std::vector<std::pair<uint16_t, bool>> keys;
+  uint16_t key = 0;
+  while (k.Pop(key)) keys.emplace_back(key, k.LastPasted());
+  return keys;
+}
+
+// Keys wait for room in order, pasted ones marked. Dropping a paste takes its keys out of
+// the buffer and out of the wait, and the rest of that paste as it comes, until it ends;
+// typed keys around it stay in their order, and the next paste is taken again.
+TEST(WaitingKeys, DroppingAPasteKeepsTheTypedKeysAndTheNextPaste) {
+  Keyboard k;
+  k.Reset();
+  WaitingKeys waiting(100);
+  waiting.Add(1, false);
+  for (uint16_t i = 0; i < 20; ++i) waiting.Add(static_cast<uint16_t>(100 + i), true);
+  waiting.FeedInto(k);
+  EXPECT_EQ(k.Count(), Keyboard::kCapacity);
+  waiting.Add(2, false);  // typed during the paste, which goes on
+  waiting.Add(120, true);
+  uint16_t key = 0;
+  ASSERT_TRUE(k.Pop(key));
+  EXPECT_FALSE(k.LastPasted());
+  ASSERT_TRUE(k.Pop(key));
+  EXPECT_TRUE(k.LastPasted());
+  k.DropPaste();  // the program has no room for the rest
+  EXPECT_EQ(k.Count(), 0);
+  waiting.FeedInto(k);
+  waiting.Add(121, true);  // still the same paste: dropped as it comes
+  waiting.Add(3, false);
+  waiting.FeedInto(k);
+  EXPECT_EQ(Drain(k), (std::vector<std::pair<uint16_t, bool>>{{2, false}, {3, false}}));
+  EXPECT_TRUE(waiting.empty());
+  waiting.EndPaste();
+  waiting.Add(200, true);  // a new paste
+  waiting.FeedInto(k);
+  EXPECT_EQ(Drain(k), (std::vector<std::pair<uint16_t, bool>>{{200, true}}));
+  EXPECT_FALSE(k.TakePasteDrop());
+
+  // A paste longer than the wait holds is cut there; a key typed after it still waits.
+  WaitingKeys small(3);
+  for (uint16_t i = 0; i < 5; ++i) small.Add(static_cast<uint16_t>(300 + i), true);
+  small.Add(4, false);
+  EXPECT_EQ(small.size(), 4u);
 }
 
 // As Sound(hz) and NoSound program the timer and port 61h.

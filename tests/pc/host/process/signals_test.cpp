@@ -1,9 +1,16 @@
 #include "pc/host/process/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "pc/host/process/host_clock.h"
@@ -66,6 +73,34 @@ TEST_F(SignalPipe, WhatOneReadLeavesKeepsTheNextWaitsAwake) {
   EXPECT_FALSE(PipeReadable());
   EXPECT_EQ(waits, 3);
   EXPECT_TRUE(TakeResize());
+}
+
+// A write past the file-size limit (ulimit -f) is a short write and then EFBIG, never an
+// end of the program: the file layer reports it as a full disk. In a child, so the
+// limit stays there.
+TEST_F(SignalPipe, FileSizeLimitIsAWriteErrorNotAnEnd) {
+  char dir[] = "/tmp/dorv-fsize-XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string file = std::string(dir) + "/big";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const struct rlimit limit { 100, 100 };
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (fd < 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    char bytes[200] = {};
+    if (::write(fd, bytes, sizeof bytes) != 100) ::_exit(11);
+    if (::write(fd, bytes, sizeof bytes) != -1 || errno != EFBIG) ::_exit(12);
+    // No signal came to end the program with.
+    if (PipeReadable() || HaltUnderWay()) ::_exit(13);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ::unlink(file.c_str());
+  ::rmdir(dir);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 // "lazy" it runs as a program that takes the terminal only when it first draws; with
 // "flood" it redraws rows 6-24 with new text every millisecond until a key comes, so a
 // terminal that stops reading falls behind at once. The key
-// "s" runs /bin/sh on the script named by SCREEN_DEMO_CHILD, as a DOS shell would run.
+// "s" runs the shell COMSPEC names on the script named by SCREEN_DEMO_CHILD, as a DOS
+// shell would run.
 // SCREEN_DEMO_EXIT_FILE names a file the exit line is appended to as well, for ends
 // where no terminal is left to show it.
 #include <csignal>
@@ -88,7 +89,7 @@ int DemoMain() {
     } else if (c == 's') {
       const char* script = std::getenv("SCREEN_DEMO_CHILD");
       pc::rt::SwapVectors();
-      pc::rt::Exec("/bin/sh", script != nullptr ? script : "");
+      pc::rt::Exec(pc::rt::GetEnv("COMSPEC"), script != nullptr ? script : "");
       pc::rt::SwapVectors();
       pc::rt::Write("child " + std::to_string(pc::rt::DosExitCode()) + "  ");
       continue;

@@ -3,11 +3,14 @@
 # that every way it ends gives the terminal back exactly as it was: a key (Esc), SIGTERM,
 # SIGHUP and a crash (SIGSEGV), Esc in a program that takes the terminal only when it
 # first draws (lazy), whose screen text must stay behind, and Esc after a child program
-# (child), which must get the terminal as the user has it and give the screen back.
-# Then SIGUSR1 and SIGQUIT, which must end it the same orderly way; SIGTSTP, which must
-# give the terminal back before the process stops, and `fg`, which must take it again
-# and redraw the screen; a terminal that stops reading (the tmux server stopped while
-# the program floods it), where SIGTERM must still end the program within seconds; and
+# (child), which must get the terminal as the user has it and give the screen back, and
+# after a child that keeps the terminal's foreground and turns automatic margins off
+# (foreground), after which the program must go on and the margins be on at its end.
+# Then SIGUSR1 and SIGQUIT, which must end it the same orderly way; SIGTSTP, and the
+# Ctrl-Z key (ctrlz), which must give the terminal back before the process stops, and
+# `fg`, which must take it again and redraw the screen; a terminal that stops reading
+# (the tmux server stopped while the program floods it), where SIGTERM must still end
+# the program within seconds; and
 # TERM=dumb, which must be refused in one line on standard error before the terminal is
 # taken. Last, the terminal itself is closed under the program (closed): it must end as
 # on SIGHUP, its exit chain run. For each, `stty -a` after the end must equal `stty -a`
@@ -67,6 +70,16 @@ run_case() {
   rm -f "$work"/*
   new_shell
   printf 'stty -a > %s/child\nexit 3\n' "$work" > "$work/child.sh"
+  term=""
+  if [ "$how" = foreground ]; then
+    # A description with smam, which the end must write.
+    term="TERM=xterm-256color"
+    # A child that makes itself the terminal's foreground and leaves it so (as a shell
+    # with job control killed by SIGKILL does), with automatic margins turned off.
+    printf '%s\n' "printf '\\033[?7l'" \
+      "python3 -c 'import os, signal; signal.signal(signal.SIGTTOU, signal.SIG_IGN); os.setpgid(0, 0); os.tcsetpgrp(0, os.getpgrp())'" \
+      'exit 3' > "$work/child.sh"
+  fi
   tmux send-keys -t "=$session:" "stty -a > $work/before; echo ready" Enter
   wait_for "$work/before" "speed" || { echo "FAIL $how: no shell"; failures=$((failures + 1)); return; }
   args=""
@@ -74,7 +87,7 @@ run_case() {
   [ "$how" = lazy ] && args=lazy
   [ "$how" = stalled ] && args=flood
   # The program runs in the foreground, as a user runs it; the inner shell gives its pid.
-  tmux send-keys -t "=$session:" "SCREEN_DEMO_CHILD=$work/child.sh sh -c 'echo \$\$ > $work/pid; exec $demo $args'; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
+  tmux send-keys -t "=$session:" "$term COMSPEC=/bin/sh SCREEN_DEMO_CHILD=$work/child.sh sh -c 'echo \$\$ > $work/pid; exec $demo $args'; echo \"status \$?\" > $work/status; stty -a > $work/after" Enter
   wait_for "$work/pid" "[0-9]" || { echo "FAIL $how: not started"; failures=$((failures + 1)); return; }
   if [ "$how" != crash ]; then
     screen_has "screen demo" || { echo "FAIL $how: screen not drawn"; failures=$((failures + 1)); }
@@ -82,6 +95,12 @@ run_case() {
   pid=$(cat "$work/pid")
   case $how in
     key|lazy) tmux send-keys -t "=$session:" Escape ;;
+    foreground)
+      tmux send-keys -t "=$session:" s
+      screen_has "child 3" || { echo "FAIL $how: screen not back after the child"; failures=$((failures + 1)); }
+      tmux send-keys -t "=$session:" x
+      screen_has "key 120" || { echo "FAIL $how: keys not read after the child"; failures=$((failures + 1)); }
+      tmux send-keys -t "=$session:" Escape ;;
     child)
       tmux send-keys -t "=$session:" s
       if ! wait_for "$work/child" "speed" || ! cmp -s "$work/before" "$work/child"; then
@@ -95,9 +114,10 @@ run_case() {
     HUP) kill -HUP "$pid" ;;
     USR1) kill -USR1 "$pid" ;;
     QUIT) kill -QUIT "$pid" ;;
-    stop)
+    stop|ctrlz)
       # Stopped: the terminal is the user's again, the screen left; fg takes it back.
-      kill -TSTP "$pid"
+      # By SIGTSTP from elsewhere, or by the terminal's suspend key typed on the screen.
+      if [ "$how" = ctrlz ]; then tmux send-keys -t "=$session:" C-z; else kill -TSTP "$pid"; fi
       i=0
       while [ $i -lt 100 ] && ! grep -q '^[0-9]* ([^)]*) T' "/proc/$pid/stat"; do
         sleep 0.1; i=$((i + 1))
@@ -157,10 +177,14 @@ run_case() {
   # A terminal that stopped reading may never show the exit line: what it did not take
   # in time is dropped.
   [ "$how" = stalled ] && expected_line=""
-  [ "$how" = stop ] && expected_line="ended with code 0"
+  case $how in stop|ctrlz) expected_line="ended with code 0" ;; esac
   if [ -n "$expected_line" ] && ! screen_has "screen_demo: $expected_line"; then
     echo "FAIL $how: no exit line"
     tmux capture-pane -p -t "=$session:"
+    failures=$((failures + 1))
+  fi
+  if [ "$how" = foreground ] && [ "$(tmux display -p -t "=$session:" '#{wrap_flag}')" != 1 ]; then
+    echo "FAIL $how: automatic margins left off"
     failures=$((failures + 1))
   fi
   if [ "$how" = lazy ] && ! screen_has "screen demo: press keys"; then
@@ -178,9 +202,11 @@ run_case QUIT 131
 run_case crash 139
 run_case lazy 0
 run_case child 0
+run_case foreground 0
 # A stopped job counts as ended for the shell (status 128 + SIGSTOP); the program's own
 # end comes after fg.
 run_case stop 147
+run_case ctrlz 147
 
 run_case stalled 143
 

@@ -182,8 +182,41 @@ TEST(TermWriter, LeavingPutsEverythingBack) {
             "\033[?12l\033[?25h"       // cursor shown
             "\033[?1049l\033[23;0;0t"  // main screen
             "\033(B\033[m"             // rendition again, in case the switch restored one
+            "\033[?7h"                 // automatic margins on, whatever a child left
             "\033[?1034l"              // meta mode off (rmm), then Alt keys as they were
-            "\033[?1036l\033[?1034;1036r");
+            "\033[?1036l\033[?1034;1036r"
+            "\033[?2004l");  // no paste marks
+}
+
+// The screen asks for marked pastes while it is up and ends them when it goes; the
+// margins are put as the writer counts on them coming in (a child program may have
+// turned them off) and as the description has them going out.
+TEST(TermWriter, PasteMarksAndMarginsAroundTheScreen) {
+  struct Case {
+    const char* term;
+    const char* paste_on;
+    const char* paste_off;
+    bool margins_on;  // smam written on entering and on leaving
+  };
+  const Case cases[] = {
+      {"xterm-256color", "\033[?2004h", "\033[?2004l", true},  // BE and BD, smam
+      {"tmux-256color", "\033[?2004h", "\033[?2004l", false},  // BE and BD, no smam
+      {"vt100", "\033[?2004h", "\033[?2004l", true},           // no BE: the default
+      {"screen", "\033[?2004h", "\033[?2004l", false},
+  };
+  for (const Case& c : cases) {
+    TermWriter w;
+    w.Begin(Caps(c.term), {true, false}, 25, 80);
+    w.Enter();
+    const std::string enter = w.out();
+    const std::string leave = w.LeaveBytes();
+    EXPECT_NE(enter.find(c.paste_on), std::string::npos) << c.term;
+    EXPECT_EQ(enter.find(c.paste_off), std::string::npos) << c.term;
+    EXPECT_NE(leave.find(c.paste_off), std::string::npos) << c.term;
+    EXPECT_EQ(leave.find(c.paste_on), std::string::npos) << c.term;
+    EXPECT_EQ(enter.find("\033[?7h") != std::string::npos, c.margins_on) << c.term;
+    EXPECT_EQ(leave.find("\033[?7h") != std::string::npos, c.margins_on) << c.term;
+  }
 }
 
 TEST(TermWriter, PaddingNeverReachesTheTerminal) {

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pc::host {
@@ -318,6 +319,22 @@ TEST(KeyDecoder, BracketedPasteIsTypedKeys) {
   std::vector<int> codes;
   for (uint16_t k : Keys(out)) codes.push_back(KeyCodeOf(k));
   EXPECT_EQ(codes, (std::vector<int>{'a', 'b', 172}));
+}
+
+// The keys of a paste are marked as pasted, and only those: the program may drop what it
+// has no room for without dropping a key typed after it.
+TEST(KeyDecoder, PastedKeysAreMarked) {
+  KeyDecoder d;
+  std::vector<InputEvent> out;
+  d.Feed("x\x1b[200~ab", 1000, out);
+  EXPECT_TRUE(d.InPaste());
+  d.Feed("c\x1b[201~y", 2000, out);
+  EXPECT_FALSE(d.InPaste());
+  d.Tick(kLater, out);
+  std::vector<std::pair<int, bool>> keys;
+  for (const InputEvent& e : out) keys.emplace_back(KeyCodeOf(e.key), e.pasted);
+  EXPECT_EQ(keys, (std::vector<std::pair<int, bool>>{
+                      {'x', false}, {'a', true}, {'b', true}, {'c', true}, {'y', false}}));
 }
 
 TEST(KeyDecoder, TruncatedSequences) {

@@ -718,7 +718,11 @@ TEST_F(RendererOnPty, LeaveBytesGiveTheTerminalBackFromAnyState) {
   }
   ASSERT_EQ(vt_->region_top(), 1);  // the receive window's region is set
   ASSERT_TRUE(vt_->alternate_screen());
+  EXPECT_TRUE(vt_->bracketed_paste());
+  vt_->Feed("\033[?7l");  // as a child program may leave it
   vt_->Feed(renderer_.LeaveBytes());
+  EXPECT_TRUE(vt_->autowrap());
+  EXPECT_FALSE(vt_->bracketed_paste());
   EXPECT_EQ(vt_->region_top(), 0);
   EXPECT_EQ(vt_->region_bottom(), 24);
   EXPECT_TRUE(vt_->cursor_visible());

@@ -341,6 +341,9 @@ void VtScreen::Csi(char final, const std::string& text, bool private_mode) {
         case 1036:
           meta_sends_escape_ = on;
           break;
+        case 2004:
+          bracketed_paste_ = on;
+          break;
         case 47:
         case 1049:
           if (on == alternate_) break;

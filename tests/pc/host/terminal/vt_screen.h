@@ -48,6 +48,9 @@ class VtScreen {
   // The meta key's modes: the eighth bit set (1034), Esc sent before the key (1036).
   bool meta_eighth_bit() const { return meta_eighth_bit_; }
   bool meta_sends_escape() const { return meta_sends_escape_; }
+  bool autowrap() const { return autowrap_; }
+  // Pastes are marked (2004).
+  bool bracketed_paste() const { return bracketed_paste_; }
   const std::vector<std::string>& errors() const { return errors_; }
   // The screen as text, one line per row, for messages.
   std::string Text() const;
@@ -73,6 +76,7 @@ class VtScreen {
   int row_ = 0, column_ = 0;
   bool pending_ = false;
   bool autowrap_ = true;
+  bool bracketed_paste_ = false;
   int top_ = 0, bottom_ = 0;
   VtCell pen_;
   bool cursor_visible_ = true;
