@@ -362,7 +362,7 @@ void ScreenRenderer::TryScroll() {
   Look fill = FillFor(fresh_first, fresh_last);
   if (writer_.ErasesInRendition()) {
     const CellStyle& look = looks_.StyleOfLook(fill);
-    writer_.Style(CellStyle{-1, look.bg}, look);
+    writer_.FillStyle(CellStyle{-1, look.bg}, look);
     fill = looks_.BlankIn(writer_.style());
   }
   BeforeMove(best.down ? best.top : best.bottom, writer_.known() ? writer_.column() : 0);
@@ -434,13 +434,14 @@ void ScreenRenderer::DrawCell(int index) {
 }
 
 // Writes the unchanged cells between two changed ones again when that is shorter than
-// moving over them: plain ASCII that the rendition in force already shows as it is.
+// moving over them: plain ASCII that the rendition in force already shows as it is (a
+// blank in a reversed rendition too, where its foreground is the blank's colour).
 bool ScreenRenderer::GapRewritable(int row, int from, int to, const CellStyle& style) const {
   for (int c = from; c < to; ++c) {
     const Look look = want_[static_cast<size_t>(row * kScreenColumns + c)];
     const uint8_t glyph = LookTable::GlyphOf(look);
     if (glyph < 0x20 || glyph >= 0x7F || !writer_.CanWrite(row, c) ||
-        !Satisfies(style, looks_.StyleOfLook(look))) {
+        !WritesAs(style, looks_.StyleOfLook(look))) {
       return false;
     }
   }
