@@ -150,7 +150,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     }
   }
   const bool changes = open_rows_ != 0;
-  const bool streaming = have_output_ && now_us - last_output_us_ < kQuietUs;
+  const bool streaming = have_output_ && now_us - last_output_us_ < kStreamGapUs;
   const bool stream_recent = have_stream_ && now_us - last_stream_us_ < kQuietUs;
   // Typing into a stream: the echo is drawn at once, but the cursor stays hidden with the
   // stream and comes back only when the stream pauses (Tick), so a key costs its echo

@@ -554,6 +554,31 @@ TEST_F(RendererOnPty, CursorHidesWhileTextStreamsAndComesBackWhenQuiet) {
   EXPECT_EQ(Differences(f), "");
 }
 
+// A middle-speed stream (300 baud, a character every 33 ms, some frames bringing two):
+// each frame draws its text and puts the cursor back at once, so nothing is left for a
+// wake-up when the screen has been quiet.
+TEST_F(RendererOnPty, MiddleSpeedStreamPutsTheCursorBackInTheSameFrame) {
+  ScreenFrame f = MainScreen(0);
+  ReceiveWindow window;
+  Frame(f, 0);
+  uint64_t now = 2'000'000;
+  const std::string text = "CQ CQ DE K1ABC K1ABC PSE K";
+  for (size_t i = 0; i < text.size(); ++i) {
+    window.Take(f, text[i]);
+    if (i % 5 == 4) continue;  // drawn with the next one
+    const std::string out = Frame(f, now += i % 5 == 0 ? 66'000 : 33'000);
+    ASSERT_EQ(Differences(f), "") << "character " << i;
+    ExpectCursorAt(f);
+    EXPECT_EQ(renderer_.DueUs(), ScreenRenderer::kNoDeadline) << "character " << i;
+    // Neither hidden nor shown again: the way to the text, the text, the way back.
+    EXPECT_EQ(out.find(caps_.civis), std::string::npos) << testing::PrintToString(out);
+    if (i > 2) {
+      EXPECT_LE(out.size(), 14u) << testing::PrintToString(out);
+    }
+  }
+  EXPECT_TRUE(vt_->errors().empty()) << vt_->errors()[0];
+}
+
 // Whether the bytes change the rendition (an SGR sequence).
 bool ChangesRendition(const std::string& out) {
   for (size_t at = out.find("\033["); at != std::string::npos; at = out.find("\033[", at + 1)) {
