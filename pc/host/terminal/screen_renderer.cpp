@@ -150,7 +150,9 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     }
   }
   const bool changes = open_rows_ != 0;
-  const bool streaming = have_output_ && now_us - last_output_us_ < kStreamGapUs;
+  const uint64_t gap = have_output_ ? now_us - last_output_us_ : kNoDeadline;
+  const bool slower_pace = gap >= kStreamGapUs && last_gap_us_ >= kStreamGapUs;
+  const bool streaming = gap < kQuietUs && !slower_pace;
   const bool stream_recent = have_stream_ && now_us - last_stream_us_ < kQuietUs;
   // Typing into a stream: the echo is drawn at once, but the cursor stays hidden with the
   // stream and comes back only when the stream pauses (Tick), so a key costs its echo
@@ -177,6 +179,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     if (!writer_.At(cursor.row, cursor.column)) parked_ = false;
     have_output_ = true;
     last_output_us_ = now_us;
+    last_gap_us_ = gap;
     if (!moved) {
       have_stream_ = true;
       last_stream_us_ = now_us;

@@ -538,10 +538,11 @@ TEST_F(RendererOnPty, CursorHidesWhileTextStreamsAndComesBackWhenQuiet) {
   Frame(f, now);
   ExpectCursorAt(f);
   // More come in: the cursor stays hidden where the text goes on.
-  for (char ch : std::string("BCDEF")) {
+  // One of them late (the machine was busy) is no change of pace.
+  for (char ch : std::string("BCDEFG")) {
     window.Take(f, ch);
-    Frame(f, now += 8'000);
-    EXPECT_FALSE(vt_->cursor_visible());
+    Frame(f, now += ch == 'E' ? 25'000 : 8'000);
+    EXPECT_FALSE(vt_->cursor_visible()) << ch;
   }
   EXPECT_EQ(vt_->cursor_row(), 14);
   EXPECT_EQ(vt_->cursor_column(), window.column);
