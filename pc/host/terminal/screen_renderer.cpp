@@ -369,6 +369,12 @@ void ScreenRenderer::TryScroll() {
     fill = looks_.BlankIn(writer_.style());
   }
   BeforeMove(best.down ? best.top : best.bottom, writer_.known() ? writer_.column() : 0);
+  if (!writer_.ErasesInRendition()) {
+    // A terminal may erase in more than its description says (GNU screen with bce on,
+    // tmux under another name, some in the reverse or underline in force too): in the
+    // default rendition the new rows are blank in the default colours on all of them.
+    writer_.FillStyle(CellStyle{}, CellStyle{});
+  }
   scrolled_ = true;
   writer_.Scroll(best.top, best.bottom, best.lines, best.down);
 

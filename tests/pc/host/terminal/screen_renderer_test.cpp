@@ -236,10 +236,14 @@ class PtyTerminal {
     if (t.colours > 0) caps_.colours = t.colours;
     if (t.colorterm) caps_.direct_colour = true;
     vt_ = std::make_unique<VtScreen>(25, 80, t.bce, t.xenl);
-    // libvterm is an xterm: it checks the descriptions that draw as one does.
+    // libvterm is an xterm: it checks the descriptions that draw as one does. It erases
+    // in the rendition's background (and more); a description without bce must be
+    // drawn so that such a terminal shows the same.
     const bool xterm_charsets = t.utf8 || caps_.smacs.find("\033(0") != std::string::npos ||
                                 caps_.smacs.find('\016') != std::string::npos;
-    if (t.bce && t.xenl && xterm_charsets) lib_ = std::make_unique<LibVtermScreen>(25, 80, t.utf8);
+    if ((t.bce || !caps_.bce) && t.xenl && xterm_charsets) {
+      lib_ = std::make_unique<LibVtermScreen>(25, 80, t.utf8);
+    }
     renderer_.Begin(caps_, {t.utf8, t.onlcr}, 25, 80);
     renderer_.Enter();
     Send();
