@@ -12,9 +12,14 @@ the machine's load is the same for all of them. Modes:
           terminal (each line ends in a '#' probe: the time from writing it to the
           first '#' the program writes to the terminal after that).
 
+  rows    every row of ROWS below at the same time, each a stream run of its own with
+          dorv, picocom and minicom (or the PROGRAMs given); their tables one after
+          the other, so the rows of one round compare within one run.
+
 Usage:
   bench/side_by_side.py MODE SECONDS [build=DIR] [rate=N] [type=N] [term=NAME] [dump=DIR]
                         PROGRAM...
+  bench/side_by_side.py rows SECONDS [build=DIR] [only=ROW,ROW...] [dump=DIR] [PROGRAM...]
 
 rate= is the stream's characters per second; type= types that many keys a second into
 each pane during a stream (an operator typing into it); term= is the panes' TERM
@@ -63,6 +68,18 @@ PRESETS = {
     "picocom": ("picocom -q -b 1200 {tty}", []),
     "minicom": ("minicom -D {tty} -b 1200 -o -c off", []),
 }
+
+
+# The stream rows a round measures: characters a second and the panes' TERM.
+ROWS = {
+    "120": {"rate": "120"},           # 1200 bit/s, 256 colours
+    "30": {"rate": "30"},             # 300 baud ASCII
+    "6": {"rate": "6"},               # 45.45 baud Baudot
+    "screen": {"term": "screen"},     # 8 colours, no back-colour erase
+    "linux": {"term": "linux"},       # 8 colours, back-colour erase
+    "tmux": {"term": "tmux"},         # 8 colours, tmux's own description
+}
+ROW_PROGRAMS = ["dorv", "picocom", "minicom"]
 
 
 def tmux(*args, check=True):
@@ -250,7 +267,41 @@ def parse(argv):
     return mode, seconds, options, programs, steps
 
 
+def run_rows(argv):
+    """Runs the rows at the same time, each as a stream run of this script, and prints
+    their tables in the order of ROWS."""
+    seconds, names, passed = argv[2], list(ROWS), []
+    for arg in argv[3:]:
+        if arg.startswith("only="):
+            names = [n for n in arg[5:].split(",") if n]
+            unknown = [n for n in names if n not in ROWS]
+            if unknown:
+                raise SystemExit(f"unknown rows {unknown}; rows: {', '.join(ROWS)}")
+        else:
+            passed.append(arg)
+    options = ("build", "type", "dump")
+    if all(a.partition("=")[0] in options for a in passed):
+        passed += ROW_PROGRAMS
+    runs = {}
+    for name in names:
+        settings = [f"{k}={v}" for k, v in ROWS[name].items()]
+        # Each row's dumps in a folder of its own.
+        row_args = [f"{a}/{name}" if a.startswith("dump=") else a for a in passed]
+        runs[name] = subprocess.Popen([sys.executable, os.path.abspath(__file__), "stream",
+                                       seconds, *settings, *row_args],
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    status = 0
+    for name in names:
+        out, _ = runs[name].communicate()
+        status = status or runs[name].returncode
+        settings = ", ".join(f"{k}={v}" for k, v in ROWS[name].items())
+        print(f"== row {name} ({settings})\n{out}")
+    return status
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[1] == "rows":
+        return run_rows(sys.argv)
     if len(sys.argv) < 4 or sys.argv[1] not in ("idle", "stream"):
         print(__doc__)
         return 2

@@ -143,4 +143,10 @@ bool Satisfies(const CellStyle& current, const CellStyle& look) {
   return current == look || (HasReversedForm(look) && current == ReversedForm(look));
 }
 
+bool WritesAs(const CellStyle& current, const CellStyle& look) {
+  if (Satisfies(current, look)) return true;
+  return look.fg == kAnyColour && !look.underline && HasReversedForm(current) && current.reverse &&
+         !current.underline && current.fg == look.bg;
+}
+
 }  // namespace pc::host

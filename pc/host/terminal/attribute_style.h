@@ -51,6 +51,11 @@ CellStyle ReversedForm(const CellStyle& style);
 // Whether text drawn in `current` looks as `look` asks, where kAnyColour in the look
 // accepts any colour (and, for a blank, any boldness and blink).
 bool Satisfies(const CellStyle& current, const CellStyle& look);
+// Whether a glyph written in `current` looks as `look` asks. Beyond Satisfies (which
+// also stands for what erasing fills with), a blank written in a reversed pair shows
+// the pair's foreground as its background: a space in text kept reversed fills a
+// blank of that colour.
+bool WritesAs(const CellStyle& current, const CellStyle& look);
 
 // curs_set's visibility for a cursor: 0 hidden, 1 normal (a thin underline), 2 very
 // visible (half or full block).

@@ -365,10 +365,12 @@ std::optional<TermWriter::StyleChange> TermWriter::Incremental(const CellStyle& 
 }
 
 TermWriter::StyleChange TermWriter::StyleSeq(const CellStyle& from, bool from_known,
-                                             const CellStyle& style,
-                                             const CellStyle& look_asked) const {
+                                             const CellStyle& style, const CellStyle& look_asked,
+                                             bool fill) const {
   const CellStyle look = Displayable(look_asked);
-  if (from_known && Satisfies(from, look)) return {std::string(), from, -1};
+  if (from_known && (fill ? Satisfies(from, look) : WritesAs(from, look))) {
+    return {std::string(), from, -1};
+  }
   CellStyle to = Displayable(style);
   if (look.fg == kAnyColour) {
     // A blank: only its background shows, so keep what else is in force.
@@ -496,6 +498,10 @@ void TermWriter::MoveTo(int row, int column) {
 
 void TermWriter::Style(const CellStyle& style, const CellStyle& look) {
   ApplyStyle(StyleSeq(style_, style_known_, style, look));
+}
+
+void TermWriter::FillStyle(const CellStyle& style, const CellStyle& look) {
+  ApplyStyle(StyleSeq(style_, style_known_, style, look, true));
 }
 
 void TermWriter::Acs(bool on) {

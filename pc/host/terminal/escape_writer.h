@@ -67,6 +67,9 @@ class TermWriter {
   // The same for the cursor or the rendition alone.
   void MoveTo(int row, int column);
   void Style(const CellStyle& style, const CellStyle& look);
+  // A rendition for what erasing and scrolling fill with (`look` a blank's): its
+  // background as it is, never a reversed pair's foreground.
+  void FillStyle(const CellStyle& style, const CellStyle& look);
   // The glyph of a code page 437 code at the cursor, which then moves on.
   void Glyph(uint8_t code);
   // Plain text (ASCII) at the cursor, for the notice; cut at the right margin.
@@ -148,8 +151,10 @@ class TermWriter {
   std::optional<std::string> Horizontal(int from, int to) const;
   std::optional<std::string> Vertical(int from, int to, bool at_column_zero) const;
   std::string Cup(int row, int column) const;
+  // The change to a rendition in which a glyph (or, with `fill`, what erasing fills
+  // with) looks as `look` asks.
   StyleChange StyleSeq(const CellStyle& from, bool from_known, const CellStyle& style,
-                       const CellStyle& look) const;
+                       const CellStyle& look, bool fill = false) const;
   std::optional<StyleChange> Incremental(const CellStyle& from, const CellStyle& to) const;
   StyleChange Reset(const CellStyle& to) const;
   void ApplyStyle(const StyleChange& change);

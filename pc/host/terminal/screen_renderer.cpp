@@ -150,7 +150,9 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     }
   }
   const bool changes = open_rows_ != 0;
-  const bool streaming = have_output_ && now_us - last_output_us_ < kQuietUs;
+  const uint64_t gap = have_output_ ? now_us - last_output_us_ : kNoDeadline;
+  const bool slower_pace = gap >= kStreamGapUs && last_gap_us_ >= kStreamGapUs;
+  const bool streaming = gap < kQuietUs && !slower_pace;
   const bool stream_recent = have_stream_ && now_us - last_stream_us_ < kQuietUs;
   // Typing into a stream: the echo is drawn at once, but the cursor stays hidden with the
   // stream and comes back only when the stream pauses (Tick), so a key costs its echo
@@ -177,6 +179,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
     if (!writer_.At(cursor.row, cursor.column)) parked_ = false;
     have_output_ = true;
     last_output_us_ = now_us;
+    last_gap_us_ = gap;
     if (!moved) {
       have_stream_ = true;
       last_stream_us_ = now_us;
@@ -362,10 +365,16 @@ void ScreenRenderer::TryScroll() {
   Look fill = FillFor(fresh_first, fresh_last);
   if (writer_.ErasesInRendition()) {
     const CellStyle& look = looks_.StyleOfLook(fill);
-    writer_.Style(CellStyle{-1, look.bg}, look);
+    writer_.FillStyle(CellStyle{-1, look.bg}, look);
     fill = looks_.BlankIn(writer_.style());
   }
   BeforeMove(best.down ? best.top : best.bottom, writer_.known() ? writer_.column() : 0);
+  if (!writer_.ErasesInRendition()) {
+    // A terminal may erase in more than its description says (GNU screen with bce on,
+    // tmux under another name, some in the reverse or underline in force too): in the
+    // default rendition the new rows are blank in the default colours on all of them.
+    writer_.FillStyle(CellStyle{}, CellStyle{});
+  }
   scrolled_ = true;
   writer_.Scroll(best.top, best.bottom, best.lines, best.down);
 
@@ -434,13 +443,14 @@ void ScreenRenderer::DrawCell(int index) {
 }
 
 // Writes the unchanged cells between two changed ones again when that is shorter than
-// moving over them: plain ASCII that the rendition in force already shows as it is.
+// moving over them: plain ASCII that the rendition in force already shows as it is (a
+// blank in a reversed rendition too, where its foreground is the blank's colour).
 bool ScreenRenderer::GapRewritable(int row, int from, int to, const CellStyle& style) const {
   for (int c = from; c < to; ++c) {
     const Look look = want_[static_cast<size_t>(row * kScreenColumns + c)];
     const uint8_t glyph = LookTable::GlyphOf(look);
     if (glyph < 0x20 || glyph >= 0x7F || !writer_.CanWrite(row, c) ||
-        !Satisfies(style, looks_.StyleOfLook(look))) {
+        !WritesAs(style, looks_.StyleOfLook(look))) {
       return false;
     }
   }

@@ -10,7 +10,8 @@
 // scrolling region, which then stays set on the band, so the next scroll is one line
 // feed.
 //
-// The cursor: while output streams in (frames that draw come less than kQuietUs apart),
+// The cursor: while output streams in (frames that draw come less than kQuietUs apart,
+// and not at the pace of a slower stream, kStreamGapUs),
 // the terminal's cursor is hidden and stays where the last write ended, where the next
 // one most likely starts; once the screen has been quiet for kQuietUs it goes back to
 // the program's cursor and shows again. When the program moves its cursor itself (the
@@ -56,6 +57,11 @@ struct RendererOptions {
 class ScreenRenderer {
  public:
   static constexpr uint64_t kQuietUs = 40'000;
+  // Frames that draw at least this far apart, twice in a row, are a slower stream (300
+  // baud brings a character every 33 ms; a fast line's come 8 ms apart, and one late
+  // frame among them is no change of pace): each is drawn and the cursor put back in
+  // the same frame, so a character costs one wake-up and none kQuietUs later.
+  static constexpr uint64_t kStreamGapUs = 20'000;
   static constexpr uint64_t kNoDeadline = UINT64_MAX;
   // Frames further apart than this are no stream, however slow (45.45 baud Baudot
   // brings a character every 165 ms).
@@ -140,6 +146,7 @@ class ScreenRenderer {
   bool slow_stream_saved_ = false;
   bool have_output_ = false;
   uint64_t last_output_us_ = 0;
+  uint64_t last_gap_us_ = 0;  // between the last two frames that drew
   // The last frame that drew without the program moving its cursor: streamed text.
   bool have_stream_ = false;
   uint64_t last_stream_us_ = 0;

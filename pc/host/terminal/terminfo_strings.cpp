@@ -43,6 +43,9 @@ int Num(const char* name) {
 // A description whose setaf takes 0xRRGGBB (xterm-direct) counts 2^24 colours.
 constexpr int kDirectColours = 1 << 24;
 
+// tmux erases in the background in force (clearing the screen or a line, as tmux 3.3
+// does it), though its own descriptions do not say so; every other terminal is taken at
+// its description's word.
 bool IsTmux(const char* term) {
   return term != nullptr && std::strncmp(term, "tmux", 4) == 0;
 }

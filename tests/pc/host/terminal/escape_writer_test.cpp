@@ -117,6 +117,38 @@ TEST(TermWriter, RenditionChangesAreMergedAndMinimal) {
   EXPECT_EQ(w.out(), "\033[0m\033(B");
 }
 
+// Text kept in its reversed form (grey on black as black on grey, reversed): a blank
+// written in it shows black, so a blank on black needs no change of rendition, but
+// what erasing fills with is the background as it is (grey) and needs one; a blank
+// on another colour, or text in bold, reversed, is no such case.
+TEST(TermWriter, ABlankWrittenInAReversedPairShowsItsForeground) {
+  const CellStyle reversed_text{0, 7, false, false, false, true};
+  const CellStyle on_black = BlankLook(CellStyle{7, 0});
+  struct {
+    CellStyle in_force;
+    CellStyle look;
+    bool fill;
+    bool change;
+  } cases[] = {
+      {reversed_text, on_black, false, false},
+      {reversed_text, on_black, true, true},
+      {reversed_text, BlankLook(CellStyle{7, 4}), false, true},
+      {CellStyle{0, 7, true, false, false, true}, on_black, false, true},
+      {CellStyle{0, 7, false, false, true, true}, on_black, false, true},
+  };
+  for (const auto& c : cases) {
+    TermWriter w = Cleared("screen");
+    w.Style(c.in_force, c.in_force);
+    w.out().clear();
+    if (c.fill) {
+      w.FillStyle(CellStyle{-1, c.look.bg}, c.look);
+    } else {
+      w.Style(CellStyle{7, c.look.bg}, c.look);
+    }
+    EXPECT_EQ(!w.out().empty(), c.change) << testing::PrintToString(w.out());
+  }
+}
+
 TEST(TermWriter, ARestoreOfTheSavedCursorSparesMoveAndColours) {
   TermWriter w = Cleared();
   const CellStyle text{248, 16}, status{16, 127};

@@ -113,6 +113,12 @@ struct TermCase {
   bool colorterm = false;  // COLORTERM=truecolor
 };
 
+// A terminal's name as part of a test's name.
+std::string Identifier(std::string name) {
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+}
+
 void PrintTo(const TermCase& t, std::ostream* os) {
   *os << t.name << (t.utf8 ? " utf8" : " narrow") << (t.onlcr ? " onlcr" : "");
 }
@@ -126,21 +132,31 @@ void PutText(ScreenFrame& f, int row, int column, const std::string& text, uint8
   }
 }
 
+// The attributes of a screen: its frame, the received text, the status row, and the
+// blanks of the windows.
+struct Scheme {
+  uint8_t frame = kFrameAttr, text = kTextAttr, status = kStatusAttr, blank = 0x17;
+};
+// The program's own: magenta frame, grey text, black on magenta status, all on black.
+// In eight colours text reached from the status row's colours is kept in its reversed
+// form (reverse and one colour are shorter than two colours).
+constexpr Scheme kOnBlack{0x05, 0x07, 0x50, 0x07};
+
 // A screen with a framed receive window on rows 1-14 and a status row below.
-ScreenFrame MainScreen(int first_line) {
+ScreenFrame MainScreen(int first_line, const Scheme& scheme = {}) {
   ScreenFrame f;
-  for (uint16_t& c : f.cells) c = 0x1720;
-  PutText(f, 0, 0, "\xc9" + std::string(78, '\xcd') + "\xbb", kFrameAttr);
+  for (uint16_t& c : f.cells) c = static_cast<uint16_t>(scheme.blank << 8 | ' ');
+  PutText(f, 0, 0, "\xc9" + std::string(78, '\xcd') + "\xbb", scheme.frame);
   for (int row = 1; row <= 14; ++row) {
     char text[80];
     std::snprintf(text, sizeof text, "RYRYRY CQ CQ CQ DE DL1ABC DL1ABC line %4d  ",
                   first_line + row);
-    PutText(f, row, 0, "\xba", kFrameAttr);
-    PutText(f, row, 1, text, kTextAttr);
-    PutText(f, row, 79, "\xba", kFrameAttr);
+    PutText(f, row, 0, "\xba", scheme.frame);
+    PutText(f, row, 1, text, scheme.text);
+    PutText(f, row, 79, "\xba", scheme.frame);
   }
-  PutText(f, 15, 0, "\xc8" + std::string(78, '\xcd') + "\xbc", kFrameAttr);
-  PutText(f, 16, 0, " Mode: BAUDOT   Rx   Log: Off  ", kStatusAttr);
+  PutText(f, 15, 0, "\xc8" + std::string(78, '\xcd') + "\xbc", scheme.frame);
+  PutText(f, 16, 0, " Mode: BAUDOT   Rx   Log: Off  ", scheme.status);
   f.cursor_row = 20;
   f.cursor_column = 5;
   return f;
@@ -150,6 +166,7 @@ ScreenFrame MainScreen(int first_line) {
 // scrolls rows 1-14 (columns 1-78) up by one.
 struct ReceiveWindow {
   int column = 1;
+  Scheme scheme{};
   void Take(ScreenFrame& f, char ch) {
     if (ch == '\n') {
       for (int row = 1; row < 14; ++row) {
@@ -158,11 +175,13 @@ struct ReceiveWindow {
               f.cells[static_cast<size_t>((row + 1) * 80 + c)];
         }
       }
-      for (int c = 1; c <= 78; ++c) f.cells[static_cast<size_t>(14 * 80 + c)] = 0x1720;
+      for (int c = 1; c <= 78; ++c) {
+        f.cells[static_cast<size_t>(14 * 80 + c)] = static_cast<uint16_t>(scheme.blank << 8 | ' ');
+      }
       column = 1;
       return;
     }
-    PutText(f, 14, column, std::string(1, ch), kTextAttr);
+    PutText(f, 14, column, std::string(1, ch), scheme.text);
     if (column < 78) ++column;
   }
 };
@@ -217,10 +236,14 @@ class PtyTerminal {
     if (t.colours > 0) caps_.colours = t.colours;
     if (t.colorterm) caps_.direct_colour = true;
     vt_ = std::make_unique<VtScreen>(25, 80, t.bce, t.xenl);
-    // libvterm is an xterm: it checks the descriptions that draw as one does.
+    // libvterm is an xterm: it checks the descriptions that draw as one does. It erases
+    // in the rendition's background (and more); a description without bce must be
+    // drawn so that such a terminal shows the same.
     const bool xterm_charsets = t.utf8 || caps_.smacs.find("\033(0") != std::string::npos ||
                                 caps_.smacs.find('\016') != std::string::npos;
-    if (t.bce && t.xenl && xterm_charsets) lib_ = std::make_unique<LibVtermScreen>(25, 80, t.utf8);
+    if ((t.bce || !caps_.bce) && t.xenl && xterm_charsets) {
+      lib_ = std::make_unique<LibVtermScreen>(25, 80, t.utf8);
+    }
     renderer_.Begin(caps_, {t.utf8, t.onlcr}, 25, 80);
     renderer_.Enter();
     Send();
@@ -433,41 +456,80 @@ TEST_F(RendererOnPty, SmallTerminalShowsNoticeUntilLargeEnough) {
 // A line of text streaming into the receive window, a character a frame (8 ms apart, as
 // at 1200 bit/s), then the line end that scrolls the window; the same line over and
 // over, until the window is full of it and a scroll changes nothing but the bottom row.
-TEST_F(RendererOnPty, StreamedLineCostsItsTextAndOneLineFeed) {
-  ScreenFrame f = MainScreen(0);
-  ReceiveWindow window;
+// On a terminal that erases in the default colours the new line's blanks are drawn
+// too; either way a character costs itself alone, the blanks between words included.
+struct StreamCase {
+  TermCase term;
+  Scheme scheme;
+  size_t scroll_bytes;  // at most, for the line end
+};
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+  PrintTo(c.term, os);
+}
+
+class StreamOnEachTerminal : public PtyTerminal, public testing::TestWithParam<StreamCase> {
+ protected:
+  void SetUp() override { Open(GetParam().term); }
+  void TearDown() override { Close(); }
+};
+
+TEST_P(StreamOnEachTerminal, StreamedLineCostsItsTextAndOneLineFeed) {
+  const Scheme& scheme = GetParam().scheme;
+  ScreenFrame f = MainScreen(0, scheme);
+  ReceiveWindow window{1, scheme};
   Frame(f, 0);
   uint64_t now = 1'000'000;
   const std::string text = (std::string("CQ CQ DE K1ABC K1ABC PSE K ") + "RYRYRYRYRY" +
                             "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789")
                                .substr(0, 78);
-  size_t line_bytes = 0, after_first = 0;
+  size_t line_bytes = 0, text_bytes = 0;
   for (int round = 0; round < 18; ++round) {
-    line_bytes = after_first = 0;
+    line_bytes = text_bytes = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       window.Take(f, text[i]);
       const size_t n = Frame(f, now += 8'000).size();
-      if (i > 0) after_first += n;
+      if (i > 0) text_bytes += n;
       line_bytes += n;
+      if (i == 1) {
+        // The clock's second, in the status row's colours, between two characters.
+        PutText(f, 16, 77, std::to_string(round % 10), scheme.status);
+        const size_t tick = Frame(f, now += 1'000).size();
+        line_bytes += tick;
+        // The way there and back: a move, the status colours, the digit, a restore.
+        EXPECT_LE(tick, 30u);
+      }
     }
     window.Take(f, '\n');
     const std::string scroll = Frame(f, now += 8'000);
     line_bytes += scroll.size();
     if (round > 0) {
       // A line feed at the bottom of the region and the window's two side bars in
-      // their colour; a redraw would be some 80 bytes or more.
-      EXPECT_LE(scroll.size(), 24u);
-      EXPECT_NE(scroll.find('\n'), std::string::npos);
+      // their colour (and, erasing in the default colours, the blanks); a redraw of
+      // the window would be more than a thousand bytes.
+      EXPECT_LE(scroll.size(), GetParam().scroll_bytes) << testing::PrintToString(scroll);
     }
-    EXPECT_EQ(Differences(f), "") << "round " << round;
+    ASSERT_EQ(Differences(f), "") << "round " << round;
   }
   // After the first (which takes its colour after the side bar), the characters cost
-  // themselves alone; a space goes out with the character after it.
-  EXPECT_EQ(after_first, text.size() - 1);
-  // The text, its colour after the side bar, and the scroll.
-  EXPECT_LE(line_bytes, text.size() + 40);
+  // themselves alone, but for the way back from the clock (a restore and a column
+  // move); a space goes out with the character after it.
+  EXPECT_LE(text_bytes, text.size() - 1 + 6);
+  // The text, its colour after the side bar, the clock and the scroll.
+  EXPECT_LE(line_bytes, text.size() + 16 + 30 + GetParam().scroll_bytes);
   EXPECT_TRUE(vt_->errors().empty()) << vt_->errors()[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, StreamOnEachTerminal,
+    testing::Values(StreamCase{{"xterm-256color"}, {}, 24}, StreamCase{{"linux", false}, {}, 24},
+                    StreamCase{{"linux", false}, kOnBlack, 24},
+                    StreamCase{{"screen", true, false, false}, {}, 24 + 78},
+                    StreamCase{{"screen", true, false, false}, kOnBlack, 24 + 78}),
+    [](const testing::TestParamInfo<StreamCase>& info) {
+      const std::string name = Identifier(info.param.term.name);
+      return name + (info.param.scheme.blank == kOnBlack.blank ? "_on_black" : "_on_blue");
+    });
 
 TEST_F(RendererOnPty, CursorHidesWhileTextStreamsAndComesBackWhenQuiet) {
   ScreenFrame f = MainScreen(0);
@@ -480,10 +542,11 @@ TEST_F(RendererOnPty, CursorHidesWhileTextStreamsAndComesBackWhenQuiet) {
   Frame(f, now);
   ExpectCursorAt(f);
   // More come in: the cursor stays hidden where the text goes on.
-  for (char ch : std::string("BCDEF")) {
+  // One of them late (the machine was busy) is no change of pace.
+  for (char ch : std::string("BCDEFG")) {
     window.Take(f, ch);
-    Frame(f, now += 8'000);
-    EXPECT_FALSE(vt_->cursor_visible());
+    Frame(f, now += ch == 'E' ? 25'000 : 8'000);
+    EXPECT_FALSE(vt_->cursor_visible()) << ch;
   }
   EXPECT_EQ(vt_->cursor_row(), 14);
   EXPECT_EQ(vt_->cursor_column(), window.column);
@@ -494,6 +557,31 @@ TEST_F(RendererOnPty, CursorHidesWhileTextStreamsAndComesBackWhenQuiet) {
   ExpectCursorAt(f);
   EXPECT_EQ(renderer_.DueUs(), ScreenRenderer::kNoDeadline);
   EXPECT_EQ(Differences(f), "");
+}
+
+// A middle-speed stream (300 baud, a character every 33 ms, some frames bringing two):
+// each frame draws its text and puts the cursor back at once, so nothing is left for a
+// wake-up when the screen has been quiet.
+TEST_F(RendererOnPty, MiddleSpeedStreamPutsTheCursorBackInTheSameFrame) {
+  ScreenFrame f = MainScreen(0);
+  ReceiveWindow window;
+  Frame(f, 0);
+  uint64_t now = 2'000'000;
+  const std::string text = "CQ CQ DE K1ABC K1ABC PSE K";
+  for (size_t i = 0; i < text.size(); ++i) {
+    window.Take(f, text[i]);
+    if (i % 5 == 4) continue;  // drawn with the next one
+    const std::string out = Frame(f, now += i % 5 == 0 ? 66'000 : 33'000);
+    ASSERT_EQ(Differences(f), "") << "character " << i;
+    ExpectCursorAt(f);
+    EXPECT_EQ(renderer_.DueUs(), ScreenRenderer::kNoDeadline) << "character " << i;
+    // Neither hidden nor shown again: the way to the text, the text, the way back.
+    EXPECT_EQ(out.find(caps_.civis), std::string::npos) << testing::PrintToString(out);
+    if (i > 2) {
+      EXPECT_LE(out.size(), 14u) << testing::PrintToString(out);
+    }
+  }
+  EXPECT_TRUE(vt_->errors().empty()) << vt_->errors()[0];
 }
 
 // Whether the bytes change the rendition (an SGR sequence).
@@ -851,10 +939,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TermCase{"vt100", false, true, false}, TermCase{"linux", false},
                     TermCase{"ansi", true, true, false, false}),
     [](const testing::TestParamInfo<TermCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name) {
-        if (ch == '-') ch = '_';
-      }
+      const std::string name = Identifier(info.param.name);
       return name + (info.param.utf8 ? "_utf8" : "_narrow") + (info.param.onlcr ? "_onlcr" : "") +
              (info.param.colours > 0 ? "_" + std::to_string(info.param.colours) + "colours" : "");
     });
@@ -933,10 +1018,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShippedColoursCase{{"xterm-256color", true, false, true, true, 0, true},
                                        kDirect}),
     [](const testing::TestParamInfo<ShippedColoursCase>& info) {
-      std::string name = info.param.term.name;
-      for (char& ch : name) {
-        if (ch == '-') ch = '_';
-      }
+      const std::string name = Identifier(info.param.term.name);
       return name + (info.param.term.colorterm ? "_truecolor" : "");
     });
 
