@@ -31,6 +31,18 @@ std::string Str(const char* name) {
   return WithoutPadding(s);
 }
 
+// A capability cut at its first padding mark: what comes before and what after, each
+// without padding. tmux's and the Linux console's flash have none; xterm's pauses 100 ms.
+void SplitAtPause(const char* name, std::string& before, std::string& after) {
+  const std::string all = [name] {
+    const char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<const char*>(-1) ? std::string() : std::string(s);
+  }();
+  const size_t pause = all.find("$<");
+  before = WithoutPadding(all.substr(0, pause).c_str());
+  after = pause == std::string::npos ? std::string() : WithoutPadding(all.substr(pause).c_str());
+}
+
 bool Flag(const char* name) {
   return tigetflag(name) > 0;
 }
@@ -56,6 +68,8 @@ TerminalFacts QueryTerminal(int fd) {
   facts.described = true;
   facts.colours = tigetnum("colors");
   facts.addresses_cursor = !Str("cup").empty();
+  facts.bel = Str("bel");
+  SplitAtPause("flash", facts.flash, facts.flash_end);
   del_curterm(cur_term);
   return facts;
 }
