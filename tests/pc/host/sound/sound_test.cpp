@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <semaphore>
 #include <string>
 #include <vector>
 
@@ -198,6 +202,106 @@ TEST_F(TonePlayerTest, AnOutputThatCannotOpenDropsEverythingWithoutWaiting) {
   EXPECT_FALSE(why.empty());
   for (uint64_t i = 0; i < 5000; ++i) player->Post(i * 1000, static_cast<uint32_t>(i % 2 * 800));
   player->Finish(5000);
+}
+
+// A sound card stand-in: the samples it was given, and a write that can be held up as a
+// hung sound server holds it.
+struct CardLog {
+  std::mutex mutex;
+  std::vector<int16_t> samples;
+  int begins = 0, pauses = 0;
+  std::binary_semaphore hang{0};
+  std::binary_semaphore hung{0};  // a write has begun to hang
+  std::atomic<bool> hangs{false};
+  std::counting_semaphore<> wrote{0};
+};
+
+class FakeCard : public ToneOutput {
+ public:
+  explicit FakeCard(std::shared_ptr<CardLog> log) : log_(std::move(log)) {}
+  bool RealTime() const override { return true; }
+  bool Begin() override {
+    const std::lock_guard lock(log_->mutex);
+    ++log_->begins;
+    return true;
+  }
+  bool Write(const std::vector<int16_t>& s) override {
+    if (log_->hangs) {
+      log_->hung.release();
+      log_->hang.acquire();
+    }
+    {
+      const std::lock_guard lock(log_->mutex);
+      log_->samples.insert(log_->samples.end(), s.begin(), s.end());
+    }
+    log_->wrote.release();
+    return true;
+  }
+  void Pause() override {
+    const std::lock_guard lock(log_->mutex);
+    ++log_->pauses;
+  }
+
+ private:
+  std::shared_ptr<CardLog> log_;
+};
+
+uint64_t SteadyUs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+TEST(TonePlayerRealTime, TonesKeepTheirLengthsOnTheCard) {
+  auto log = std::make_shared<CardLog>();
+  TonePlayer player([log](std::string&) { return std::make_unique<FakeCard>(log); });
+  std::string why;
+  ASSERT_TRUE(player.WaitOpened(5000, why));
+  const uint64_t t0 = SteadyUs();
+  for (const Step& s : ErrorBeepAt(0)) player.Post(t0 + s.at_ms * 1000, s.hz);
+  // Until the card has the whole beep and some silence after it.
+  const size_t wanted = TonePlayer::kRateHz * 200 / 1000;
+  for (;;) {
+    ASSERT_TRUE(log->wrote.try_acquire_for(std::chrono::seconds(5))) << "the card got nothing";
+    const std::lock_guard lock(log->mutex);
+    if (log->samples.size() >= wanted) break;
+  }
+  player.Finish();
+  wav_tones::Wav wav;
+  wav.rate_hz = TonePlayer::kRateHz;
+  {
+    const std::lock_guard lock(log->mutex);
+    wav.samples = log->samples;
+    EXPECT_EQ(log->begins, 1);
+  }
+  const auto tones = wav_tones::Tones(wav);
+  ASSERT_EQ(tones.size(), 2u);
+  ExpectTone(tones[0], 1000, 75, "the error beep's first tone");
+  ExpectTone(tones[1], 500, 75, "its second");
+}
+
+TEST(TonePlayerRealTime, AHungCardNeverHoldsUpThePoster) {
+  auto log = std::make_shared<CardLog>();
+  log->hangs = true;
+  auto player =
+      std::make_unique<TonePlayer>([log](std::string&) { return std::make_unique<FakeCard>(log); });
+  std::string why;
+  ASSERT_TRUE(player->WaitOpened(5000, why));
+  player->Post(SteadyUs(), 1000);
+  ASSERT_TRUE(log->hung.try_acquire_for(std::chrono::seconds(5))) << "nothing was played";
+  // Far more changes than the queue holds, while the card takes nothing: a post that
+  // waited for room would never return.
+  const uint64_t t0 = SteadyUs();
+  for (uint64_t i = 0; i < 10'000; ++i) {
+    player->Post(t0 + i * 100, static_cast<uint32_t>(i % 2 * 1000));
+  }
+  const auto before = std::chrono::steady_clock::now();
+  player->Finish(50);
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2))
+      << "the wait for a hung card is bounded";
+  player.reset();
+  log->hangs = false;
+  log->hang.release();  // the thread left behind ends on its own
 }
 
 using HostSoundTest = TempDir;
