@@ -5,7 +5,7 @@
   it was.
 - An AMTOR station's auto CQ from the sEnd menu, answered by a station of the band
   (DORV_SIM_SEED, the band's own CQs put off): the alarm rings the pane's bell while it
-  sounds; the sign-on's ticks ring none. The exit box's refusal rings after it.
+  sounds; the sign-on's ticks ring none. A refused key in the exit box rings one more.
   With DORV_SOUND=file: the speaker's WAV file holds the alarm, 20 pairs of 901 Hz (the
   timer's nearest to 900) and 750 Hz of about 100 ms each, and the error beep, 1000 Hz
   then 500 Hz of 75 ms each, as measured from its sign changes.
@@ -21,6 +21,8 @@ import sys
 import e2e
 from amtor_contact import NO_BAND_CQ_S, SEED, setup_record
 
+# 20 pairs of the timer's nearest to 900 Hz and 750 Hz, each for about 100 ms.
+ALARM = [(901, 100), (750, 100)] * 20
 OSC_RE = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)")
 
 
@@ -89,6 +91,11 @@ def tones(rate, samples):
     return found
 
 
+def without_clock(lines):
+    """The screen but for the clock, which goes on."""
+    return [re.sub(r"\d\d:\d\d:\d\d", "--:--:--", line) for line in lines]
+
+
 def near(value, want, within):
     return abs(value - want) <= within
 
@@ -142,28 +149,22 @@ def alarm(build_dir):
         dorv.wait_gone("WAITING FOR REPLY", timeout=60)
         e2e.wait_until(lambda: bells(out) >= 7, "the alarm's bells", timeout=20,
                        detail=lambda: f"{bells(out)} bells\n" + dorv.pane.dump())
-        # Once it is over, no more.
-        e2e.wait_until(lambda: os.path.getsize(wav) > 44 and
-                       len(tones(*read_wav(wav, finished=False))) >= 40, "the alarm in the WAV file",
-                       timeout=20)
+        # Over once the file holds all of it, its last tone ended.
+        def alarm_over():
+            found = tones(*read_wav(wav, finished=False))
+            return find_run(found, ALARM, 9, 6) is not None
+
+        e2e.wait_until(alarm_over, "the end of the alarm in the WAV file", timeout=20)
         rung = bells(out)
         e2e.check(rung <= 9, f"{rung} bells for a four-second alarm")
 
         dorv.pane.keys("M-q")
         dorv.wait_text("Exit Program  (Y/N)?")
-        screen = dorv.pane.lines()
-        # The box empties the keyboard once it shows: a key that came before is pressed
-        # again.
-        for _ in range(5):
-            dorv.pane.keys("F10")
-            try:
-                e2e.wait_until(lambda: bells(out) > rung, "the refused key's bell", timeout=2)
-                break
-            except e2e.Failure:
-                pass
+        screen = without_clock(dorv.pane.lines())
+        dorv.pane.keys("F10")
+        e2e.wait_until(lambda: bells(out) > rung, "the refused key's bell", timeout=10)
         refused = bells(out) - rung
-        e2e.check(refused >= 1, "no bell for the refused key")
-        e2e.check(dorv.pane.lines() == screen, "the bell changed the screen\n" +
+        e2e.check(without_clock(dorv.pane.lines()) == screen, "the bell changed the screen\n" +
                   dorv.pane.dump())
         dorv.pane.keys("y")
         code, _ = dorv.wait_exit()
@@ -171,11 +172,15 @@ def alarm(build_dir):
         dorv.check_terminal_restored()
 
         found = tones(*read_wav(wav))
-        start = find_run(found, [(901, 100), (750, 100)] * 20, 9, 6)
+        start = find_run(found, ALARM, 9, 6)
         e2e.check(start is not None, "no alarm of 20 pairs in " +
                   ", ".join(f"{hz:.0f} Hz {ms:.1f} ms" for hz, _, ms in found[:60]))
-        beep = find_run(found[start + 40:], [(1000, 75), (500, 75)], 10, 5)
-        e2e.check(beep is not None, "no error beep after the alarm in " +
+        after, beeps = found[start + 40:], 0
+        while (at := find_run(after, [(1000, 75), (500, 75)], 10, 5)) is not None:
+            beeps += 1
+            after = after[at + 2:]
+        e2e.check(beeps == refused == 1, f"{beeps} error beeps after the alarm, {refused} "
+                  "bells, for one refused key: " +
                   ", ".join(f"{hz:.0f} Hz {ms:.1f} ms" for hz, _, ms in found[start + 40:]))
         print(f"{rung} bells for the alarm; {len(found)} tones in the WAV file")
 

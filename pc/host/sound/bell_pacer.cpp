@@ -4,14 +4,29 @@
 
 namespace pc::host {
 
+void BellPacer::Ring(uint64_t at_us) {
+  ++pending_;
+  have_bell_ = true;
+  last_bell_us_ = at_us;
+}
+
 void BellPacer::Evaluate(uint64_t now_us) {
+  // A bell held back rings once the spacing allows it, for all that were held back.
+  if (held_back_ && now_us >= last_bell_us_ + kMinSpacingUs) {
+    held_back_ = false;
+    Ring(last_bell_us_ + kMinSpacingUs);
+  }
   while (sounding_ && now_us >= due_us_) {
-    if (!have_bell_ || due_us_ - last_bell_us_ >= kMinSpacingUs) {
-      ++pending_;
-      have_bell_ = true;
-      last_bell_us_ = due_us_;
+    if (!have_bell_ || due_us_ >= last_bell_us_ + kMinSpacingUs) {
+      Ring(due_us_);
+    } else {
+      held_back_ = true;
     }
     due_us_ += kRepeatUs;
+    if (held_back_ && now_us >= last_bell_us_ + kMinSpacingUs) {
+      held_back_ = false;
+      Ring(last_bell_us_ + kMinSpacingUs);
+    }
   }
 }
 
@@ -34,6 +49,11 @@ void BellPacer::Tone(uint64_t at_us, uint32_t hz) {
   sounding_ = true;
   sounded_ = true;
   Evaluate(at_us);
+}
+
+uint64_t BellPacer::NextDueUs() const {
+  const uint64_t held = held_back_ ? last_bell_us_ + kMinSpacingUs : kNotDue;
+  return std::min(held, sounding_ ? due_us_ : kNotDue);
 }
 
 int BellPacer::TakeBells(uint64_t now_us) {

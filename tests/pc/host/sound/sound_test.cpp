@@ -28,13 +28,14 @@ std::vector<Step> ErrorBeepAt(uint64_t ms) {
   return {{ms, 1000}, {ms + 75, 500}, {ms + 150, 0}};
 }
 
-std::vector<Step> Alarm(uint64_t ms) {
+// The alarm's tones last about 100 ms: each is a pump of four 25 ms pauses.
+std::vector<Step> Alarm(uint64_t ms, uint64_t tone_ms = 100) {
   std::vector<Step> steps;
   for (int i = 0; i < 20; ++i) {
     steps.push_back({ms, 901});
-    steps.push_back({ms + 100, 750});
-    steps.push_back({ms + 200, 0});
-    ms += 200;
+    steps.push_back({ms + tone_ms, 750});
+    steps.push_back({ms + 2 * tone_ms, 0});
+    ms += 2 * tone_ms;
   }
   return steps;
 }
@@ -84,12 +85,16 @@ TEST(BellPacer, OneBellPerBeepNoneForClicksAndAFewASecond) {
        5000,
        {20, 520, 1020, 1520, 2020, 2520, 3020, 3520}},
       {"two beeps apart are two bells", Join({ErrorBeepAt(0), ErrorBeepAt(400)}), 1000, {20, 420}},
-      {"a burst: no two bells within a quarter second",
+      {"a burst: no two bells within a quarter second, the last beep rung late",
        Join({ErrorBeepAt(0), ErrorBeepAt(170), ErrorBeepAt(340), ErrorBeepAt(510),
              ErrorBeepAt(680)}),
        2000,
-       {20, 360, 700}},
+       {20, 270, 520, 770}},
       {"a tone left on", {{0, 440}}, 1200, {20, 520, 1020}},
+      {"a beep just after the alarm's last bell is held back, not lost",
+       Join({Alarm(0, 103), ErrorBeepAt(4160)}),
+       5000,
+       {20, 520, 1020, 1520, 2020, 2520, 3020, 3520, 4020, 4270}},
       {"a pause shorter than the join gap keeps one beep",
        {{0, 800}, {15, 0}, {20, 800}, {60, 0}},
        1000,
