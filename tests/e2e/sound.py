@@ -3,6 +3,7 @@
 
 - A DORV_SOUND value the program does not know: one line, exit code 2, the terminal as
   it was.
+- DORV_BELL=flash: the set-up warning's error beep is the terminal's visible bell.
 - An AMTOR station's auto CQ from the sEnd menu, answered by a station of the band
   (DORV_SIM_SEED, the band's own CQs put off): the alarm rings the pane's bell while it
   sounds; the sign-on's ticks ring none. A refused key in the exit box rings one more.
@@ -125,6 +126,26 @@ def bad_value(build_dir):
                   f"the station changed: {os.listdir(dorv.station)}")
 
 
+def visible_bell(build_dir):
+    dorv = e2e.Dorv(build_dir, "sound-flash", "sim",
+                    {"DORV_SIM_QUIET": "1", "DORV_BELL": "flash", "DORV_SOUND": "bell"})
+    out = os.path.join(dorv.workdir, "pane.out")
+    with e2e.case("the visible bell", dorv):
+        dorv.pane.pipe_to(out)
+        dorv.start()
+        dorv.pass_sign_on()
+        # The set-up warning (no DORV777.CFG) comes with an error beep.
+        dorv.wait_text(e2e.WARNING_PROMPT)
+
+        def flashes():
+            with open(out, "rb") as f:
+                return f.read().count(b"\x1bg")  # tmux's own visible bell
+
+        e2e.wait_until(lambda: flashes() == 1, "the visible bell", timeout=10,
+                       detail=lambda: f"{flashes()} flashes")
+        e2e.check(bells(out) == 0, f"{bells(out)} audible bells besides")
+
+
 def alarm(build_dir):
     env = {"DORV_SIM_SEED": SEED, "DORV_SIM_FIRST_CALL_S": NO_BAND_CQ_S}
     dorv = e2e.Dorv(build_dir, "sound-alarm", "sim", env)
@@ -187,6 +208,7 @@ def alarm(build_dir):
 
 def test(build_dir):
     bad_value(build_dir)
+    visible_bell(build_dir)
     alarm(build_dir)
 
 
