@@ -80,6 +80,7 @@ void Terminal::Open() {
     if (!facts.bel.empty()) bel_ = facts.bel;
     flash_ = facts.flash;
     flash_end_ = facts.flash_end;
+    flash_pause_us_ = static_cast<uint64_t>(facts.flash_pause_ms) * 1000;
     is_terminal_ = facts.described && !cannot_draw_;
     colours_ = facts.colours;
   }
@@ -324,7 +325,7 @@ void Terminal::Bell(bool visible) {
   Output(flash_);
   if (flash_end_.empty()) return;
   flash_end_pending_ = true;
-  flash_end_due_us_ = last_now_us_ + kFlashUs;
+  flash_end_due_us_ = last_now_us_ + flash_pause_us_;
 }
 
 int Terminal::PollFd() const {

@@ -13,7 +13,7 @@
 // a child program and take it back; Close gives it back exactly as it was found.
 //
 // Bell rings the terminal's bell between frames (a bell moves nothing on the screen); a
-// visible bell whose description pauses gets its second half kFlashUs later.
+// visible bell whose description pauses gets its second half as much later.
 //
 // A terminal that hangs up (standard input at its end) ends the program as SIGHUP does.
 // Nothing of the program's data is ever written to the terminal except as drawn cells.
@@ -41,7 +41,6 @@ class Terminal : public HostSource {
   // Leaving the screen waits this long at most for the terminal to take the bytes.
   static constexpr int kLeaveWaitMs = 500;
   static constexpr size_t kKeyQueueLimit = 4096;
-  static constexpr uint64_t kFlashUs = 100'000;
 
   // Looks at standard input and output; call once before anything else.
   void Open();
@@ -131,6 +130,7 @@ class Terminal : public HostSource {
   int colours_ = 8;
   std::string bel_ = "\a";
   std::string flash_, flash_end_;
+  uint64_t flash_pause_us_ = 0;
   bool flash_end_pending_ = false;
   uint64_t flash_end_due_us_ = 0;
   bool saved_valid_ = false;

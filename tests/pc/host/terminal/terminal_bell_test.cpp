@@ -18,12 +18,13 @@ TEST(TerminalBell, AudibleAndVisibleFromTheDescription) {
     const char* bel;
     const char* flash;
     const char* flash_end;
+    int pause_ms;
   } cases[] = {
       // xterm's visible bell is reverse video for 100 ms: two halves around the pause.
-      {"xterm-256color", "\a", "\033[?5h", "\033[?5l"},
+      {"xterm-256color", "\a", "\033[?5h", "\033[?5l", 100},
       // tmux flashes on its own.
-      {"tmux-256color", "\a", "\033g", ""},
-      {"linux", "\a", "\033[?5h", "\033[?5l"},
+      {"tmux-256color", "\a", "\033g", "", 0},
+      {"linux", "\a", "\033[?5h", "\033[?5l", 200},
   };
   const char* saved = std::getenv("TERM");
   const std::string old = saved != nullptr ? saved : "";
@@ -35,6 +36,7 @@ TEST(TerminalBell, AudibleAndVisibleFromTheDescription) {
     EXPECT_EQ(facts.bel, c.bel) << c.term;
     EXPECT_EQ(facts.flash, c.flash) << c.term;
     EXPECT_EQ(facts.flash_end, c.flash_end) << c.term;
+    EXPECT_EQ(facts.flash_pause_ms, c.pause_ms) << c.term;
   }
   close(fd);
   if (saved != nullptr) {
