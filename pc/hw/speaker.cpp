@@ -15,6 +15,7 @@ constexpr uint32_t kDivisorZeroActsAs = 65536;
 void Speaker::Reset() {
   hz_ = 0;
   log_.clear();
+  listener_ = nullptr;
   port61_ = 0;
   divisor_ = 0;
   access_mode_ = 3;
@@ -25,7 +26,15 @@ void Speaker::Reset() {
 void Speaker::Tone(uint64_t now_us, uint32_t hz) {
   if (hz == hz_) return;
   hz_ = hz;
-  log_.push_back(ToneChange{now_us, hz});
+  if (listener_ != nullptr) {
+    listener_->ToneChanged(now_us, hz);
+  } else {
+    log_.push_back(ToneChange{now_us, hz});
+  }
+}
+
+void Speaker::SetListener(ToneListener* listener) {
+  listener_ = listener;
 }
 
 uint32_t Speaker::hz() const {

@@ -45,6 +45,39 @@ std::optional<uint32_t> Number(const std::string& name, const std::string& v,
   return std::nullopt;
 }
 
+constexpr std::string_view kWavFilePrefix = "file:";
+
+void ReadSound(const GetEnv& get_env, HostSettings& s) {
+  const std::string raw = Value(get_env, "DORV_SOUND");
+  const std::string v = Lower(raw);
+  if (v.empty() || v == "auto") {
+    s.sound.mode = SoundMode::kAuto;
+  } else if (v == "audio") {
+    s.sound.mode = SoundMode::kAudio;
+  } else if (v == "bell") {
+    s.sound.mode = SoundMode::kBell;
+  } else if (v == "off") {
+    s.sound.mode = SoundMode::kOff;
+  } else if (v.starts_with(kWavFilePrefix) && raw.size() > kWavFilePrefix.size()) {
+    s.sound.mode = SoundMode::kFile;
+    s.sound.wav_path = raw.substr(kWavFilePrefix.size());
+  } else {
+    s.errors.push_back("DORV_SOUND: " + Quoted(raw) +
+                       " is not auto, audio, bell, off or file:PATH");
+  }
+  const std::string bell = Value(get_env, "DORV_BELL");
+  const std::string b = Lower(bell);
+  if (b.empty() || b == "bel") {
+    s.sound.bell = BellKind::kAudible;
+  } else if (b == "flash") {
+    s.sound.bell = BellKind::kVisible;
+  } else if (b == "off") {
+    s.sound.bell = BellKind::kOff;
+  } else {
+    s.errors.push_back("DORV_BELL: " + Quoted(bell) + " is not bel, flash or off");
+  }
+}
+
 constexpr const char* kRawTcpWarning =
     "a raw TCP port has no modem lines: CTS is taken as on, so nothing holds the sending "
     "back when the unit's buffer is full; rfc2217:// carries CTS";
@@ -123,6 +156,7 @@ HostSettings ReadHostSettings(const GetEnv& get_env, const HostFacts& facts) {
   if (const std::string v = Value(get_env, "DORV_SIM_FIRST_CALL_S"); !v.empty()) {
     s.sim_first_call_s = Number("DORV_SIM_FIRST_CALL_S", v, s.warnings);
   }
+  ReadSound(get_env, s);
   return s;
 }
 

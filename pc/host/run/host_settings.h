@@ -20,11 +20,13 @@
 //   DORV_SIM_QUIET         1: the stand-in has no band of other stations
 //   DORV_SIM_FIRST_CALL_S  seconds from the start until the band's first call; the
 //                          stand-in's own choice (40-120 s)
+//   DORV_SOUND, DORV_BELL  how the speaker reaches the user (sound_setting.h)
 //
 // ReadHostSettings only reads and checks the values (a value it does not know is
-// reported and the default taken). OpenHostDevices then opens what they name; a device,
-// file or directory the host refuses is one line on standard error naming it and why
-// (for a serial device, also what to do: port_advice.h), and counts as not there.
+// reported and the default taken; for the sound, which the user asked for by name, it
+// is an error that ends the program before anything is done). OpenHostDevices then opens what they
+// name; a device, file or directory the host refuses is one line on standard error naming it and
+// why (for a serial device, also what to do: port_advice.h), and counts as not there.
 #pragma once
 
 #include <array>
@@ -41,6 +43,7 @@
 #include "pc/host/run/printer_sink.h"
 #include "pc/host/serial/network_line.h"
 #include "pc/host/serial/serial_tty.h"
+#include "pc/host/sound/sound_setting.h"
 
 namespace pc::host {
 
@@ -57,8 +60,11 @@ struct HostSettings {
   std::optional<uint32_t> sim_first_call_s;
   // The host's offset as the virtual PC's TZ ("UTC-1": local time is an hour ahead).
   std::string tz;
+  SoundSetting sound;
   // One line each for standard error, without the program's name.
   std::vector<std::string> warnings;
+  // As warnings, but the program ends at once.
+  std::vector<std::string> errors;
 };
 
 struct HostFacts {

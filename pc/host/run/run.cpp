@@ -15,6 +15,7 @@
 #include "pc/host/process/pid_lock.h"
 #include "pc/host/process/signals.h"
 #include "pc/host/run/host_settings.h"
+#include "pc/host/sound/host_sound.h"
 #include "pc/host/terminal/standard_streams.h"
 #include "pc/host/terminal/user_terminal.h"
 #include "pc/rt/exit.h"
@@ -87,6 +88,8 @@ bool TakeDirectoryLock(const std::string& program, const std::string& directory,
 
 // The end of a full-screen program on a terminal it cannot draw on.
 constexpr int kCannotDrawExitCode = 1;
+// The end of a program whose sound setting is not one it knows.
+constexpr int kBadSettingExitCode = 2;
 
 // Everything the run owns, given back on every way out.
 struct Run {
@@ -211,6 +214,14 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   for (const std::string& w : settings.warnings) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), w.c_str());
   }
+  if (!settings.errors.empty()) {
+    for (const std::string& e : settings.errors) {
+      std::fprintf(stderr, "%s: %s\n", program.c_str(), e.c_str());
+    }
+    term.Close();
+    RemoveSignalHandlers();
+    return kBadSettingExitCode;
+  }
 
   static Run run;
   run = {};
@@ -220,6 +231,14 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
     RemoveSignalHandlers();
     return code;
   }
+  static HostSound sound;
+  std::vector<std::string> sound_notices;
+  const bool visible_bell = settings.sound.bell == BellKind::kVisible;
+  sound.Start(
+      settings.sound, [visible_bell] { terminal().Bell(visible_bell); }, sound_notices);
+  for (const std::string& n : sound_notices) {
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), n.c_str());
+  }
   static HostConsole console(term);
   g_console = &console;
   run.config.console = &console;
@@ -228,6 +247,8 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
   Machine& m = machine();
   m.AddHostSource(&signal_source());
   m.AddHostSource(&term);
+  devices().speaker.SetListener(&sound);
+  m.AddHostSource(&sound);
   for (size_t i = 0; i < run.devices.ttys.size(); ++i) {
     SerialTty* tty = run.devices.ttys[i];
     if (tty == nullptr) continue;
@@ -263,14 +284,21 @@ int RunHostProgram(int (*program_main)(), const ProgramTraits& traits) {
     term.StartScreenOnChange(devices().video.generation());
   }
 
+  // A speaker the program left on goes quiet with it.
+  const auto end_sound = [&] {
+    sound.Stop(m.NowUs());
+    devices().speaker.SetListener(nullptr);
+  };
   int exit_code = 0;
   try {
     exit_code = pc::rt::RunProgram(program_main);
   } catch (...) {
+    end_sound();
     GiveBack(term, console, !traits.full_screen);
     RemoveSignalHandlers();
     throw;
   }
+  end_sound();
   GiveBack(term, console, !traits.full_screen);
   CloseLines(run.devices);
   RemoveSignalHandlers();

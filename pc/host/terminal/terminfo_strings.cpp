@@ -3,6 +3,7 @@
 #include <ncurses.h>
 #include <term.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace pc::host {
@@ -29,6 +30,20 @@ std::string Str(const char* name) {
   const char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return WithoutPadding(s);
+}
+
+// A capability cut at its first padding mark: what comes before and what after, each
+// without padding, and the pause in milliseconds (xterm's flash pauses 100 ms, the
+// Linux console's 200 ms, tmux's not at all).
+void SplitAtPause(const char* name, std::string& before, std::string& after, int& pause_ms) {
+  const std::string all = [name] {
+    const char* s = tigetstr(name);
+    return s == nullptr || s == reinterpret_cast<const char*>(-1) ? std::string() : std::string(s);
+  }();
+  const size_t pause = all.find("$<");
+  before = WithoutPadding(all.substr(0, pause).c_str());
+  after = pause == std::string::npos ? std::string() : WithoutPadding(all.substr(pause).c_str());
+  pause_ms = pause == std::string::npos ? 0 : std::atoi(all.c_str() + pause + 2);
 }
 
 bool Flag(const char* name) {
@@ -59,6 +74,8 @@ TerminalFacts QueryTerminal(int fd) {
   facts.described = true;
   facts.colours = tigetnum("colors");
   facts.addresses_cursor = !Str("cup").empty();
+  facts.bel = Str("bel");
+  SplitAtPause("flash", facts.flash, facts.flash_end, facts.flash_pause_ms);
   del_curterm(cur_term);
   return facts;
 }

@@ -11,10 +11,15 @@ namespace pc::host {
 
 // Whether standard output's terminal has a description, its number of colours, and
 // whether it can put the cursor anywhere (cup), without which no screen can be drawn.
+// Its bell too: bel (audible), and flash (visible) cut where the description pauses,
+// flash_end being what follows the pause of flash_pause_ms (the screen turned back), or
+// empty.
 struct TerminalFacts {
   bool described = false;
   bool addresses_cursor = false;
   int colours = 0;
+  std::string bel, flash, flash_end;
+  int flash_pause_ms = 0;
 };
 TerminalFacts QueryTerminal(int fd);
 

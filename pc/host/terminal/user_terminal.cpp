@@ -77,6 +77,10 @@ void Terminal::Open() {
       facts = QueryTerminal(STDOUT_FILENO);
     }
     cannot_draw_ = facts.described && !facts.addresses_cursor;
+    if (!facts.bel.empty()) bel_ = facts.bel;
+    flash_ = facts.flash;
+    flash_end_ = facts.flash_end;
+    flash_pause_us_ = static_cast<uint64_t>(facts.flash_pause_ms) * 1000;
     is_terminal_ = facts.described && !cannot_draw_;
     colours_ = facts.colours;
   }
@@ -190,6 +194,7 @@ void Terminal::StartScreenOnChange(uint64_t video_generation) {
 
 void Terminal::Suspend() {
   if (suspended_) return;
+  EndFlash();  // the screen as the terminal shows it without a bell
   suspended_ = true;
   // The settings first, so that however the writes go the terminal is the user's.
   if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
@@ -265,6 +270,7 @@ void Terminal::ResumeAfterContinue() {
 
 void Terminal::Close() {
   if (!opened_) return;
+  EndFlash();
   // The settings first, then what the terminal still takes.
   if (saved_valid_) ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   if (screen_up_) {
@@ -325,6 +331,25 @@ std::string Terminal::ScreenText() const {
   return text;
 }
 
+void Terminal::EndFlash() {
+  if (!flash_end_pending_) return;
+  flash_end_pending_ = false;
+  Output(flash_end_);
+}
+
+void Terminal::Bell(bool visible) {
+  if (!opened_ || suspended_ || !is_terminal_ || InEmergency()) return;
+  Flush();  // after the frame's bytes, never inside them
+  if (!visible || flash_.empty()) {
+    Output(bel_);
+    return;
+  }
+  Output(flash_);
+  if (flash_end_.empty()) return;
+  flash_end_pending_ = true;
+  flash_end_due_us_ = last_now_us_ + flash_pause_us_;
+}
+
 int Terminal::PollFd() const {
   if (!opened_ || suspended_ || input_closed_) return -1;
   return STDIN_FILENO;
@@ -344,6 +369,7 @@ void Terminal::Pump(uint64_t now_us) {
     dirty_ = true;
   }
   WriteUnwritten(0);
+  if (flash_end_pending_ && now_us >= flash_end_due_us_) EndFlash();
   ReadInput(now_us, from_wait ? waited : kAskHost);
   MaybeRender(now_us, false);
   if (screen_up_) {
@@ -370,6 +396,10 @@ uint64_t Terminal::WakeLimitUs() const {
   if (decoder_.Pending()) {
     const uint64_t deadline = decoder_.DeadlineUs();
     limit = deadline > last_now_us_ ? deadline - last_now_us_ : 1;
+  }
+  if (flash_end_pending_) {
+    limit =
+        std::min(limit, flash_end_due_us_ > last_now_us_ ? flash_end_due_us_ - last_now_us_ : 1);
   }
   if (screen_up_ && !suspended_) {
     // The cursor goes back to its place once the screen has been quiet.

@@ -12,6 +12,9 @@
 // row, as the mouse driver counts a text cell. Suspend and Resume hand the terminal to
 // a child program and take it back; Close gives it back exactly as it was found.
 //
+// Bell rings the terminal's bell between frames (a bell moves nothing on the screen); a
+// visible bell whose description pauses gets its second half as much later.
+//
 // A terminal that hangs up (standard input at its end) ends the program as SIGHUP does.
 // Nothing of the program's data is ever written to the terminal except as drawn cells.
 #pragma once
@@ -80,6 +83,10 @@ class Terminal : public HostSource {
   int OutputFd() const;
   static int EmergencyOutputFd();
 
+  // The terminal's bell: audible (bel), or visible (flash) where it has one. Nothing
+  // while a child program has the terminal.
+  void Bell(bool visible);
+
   // Draws what video memory holds now: the program's last writes, which no idle wait
   // may have drawn yet, before the screen is given back.
   void RenderNow() { Render(); }
@@ -106,6 +113,7 @@ class Terminal : public HostSource {
   void Render();
   void Flush();
   void Output(std::string_view bytes);
+  void EndFlash();
   // Writes what the terminal has not taken yet, waiting at most wait_ms.
   void WriteUnwritten(int wait_ms);
   // The last bytes before the terminal is given back: a bounded wait, then the rest is
@@ -126,6 +134,11 @@ class Terminal : public HostSource {
   bool cannot_draw_ = false;
   bool utf8_ = true;
   int colours_ = 8;
+  std::string bel_ = "\a";
+  std::string flash_, flash_end_;
+  uint64_t flash_pause_us_ = 0;
+  bool flash_end_pending_ = false;
+  uint64_t flash_end_due_us_ = 0;
   bool saved_valid_ = false;
   struct termios saved_ {};
   bool mouse_wanted_ = true;

@@ -125,6 +125,64 @@ TEST(HostSettings, UnknownValuesAreReportedAndTheDefaultTaken) {
   EXPECT_EQ(s.warnings[7], "DORV_SIM_FIRST_CALL_S: \"-5\" is not a number");
 }
 
+TEST(HostSettings, SoundAndBell) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    SoundMode mode;
+    std::string wav_path;
+    BellKind bell;
+    std::string error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{}, SoundMode::kAuto, "", BellKind::kAudible, ""},
+      {{{"DORV_SOUND", "AUDIO"}}, SoundMode::kAudio, "", BellKind::kAudible, ""},
+      {{{"DORV_SOUND", "bell"}, {"DORV_BELL", "Flash"}},
+       SoundMode::kBell,
+       "",
+       BellKind::kVisible,
+       ""},
+      {{{"DORV_SOUND", "off"}, {"DORV_BELL", "bel"}}, SoundMode::kOff, "", BellKind::kAudible, ""},
+      // The path keeps its case, and may hold a colon of its own.
+      {{{"DORV_SOUND", "File:/tmp/Beeps:1.wav"}},
+       SoundMode::kFile,
+       "/tmp/Beeps:1.wav",
+       BellKind::kAudible,
+       ""},
+      {{{"DORV_BELL", "off"}}, SoundMode::kAuto, "", BellKind::kOff, ""},
+      {{{"DORV_SOUND", "loud"}},
+       SoundMode::kAuto,
+       "",
+       BellKind::kAudible,
+       "DORV_SOUND: \"loud\" is not auto, audio, bell, off or file:PATH"},
+      {{{"DORV_SOUND", "file:"}},
+       SoundMode::kAuto,
+       "",
+       BellKind::kAudible,
+       "DORV_SOUND: \"file:\" is not auto, audio, bell, off or file:PATH"},
+      {{{"DORV_BELL", "visual\x1b"}},
+       SoundMode::kAuto,
+       "",
+       BellKind::kAudible,
+       "DORV_BELL: \"visual?\" is not bel, flash or off"},
+  };
+  for (const Case& c : cases) {
+    const HostSettings s = ReadHostSettings(Environment(c.env).Get(), kFacts);
+    if (!c.error.empty()) {
+      EXPECT_EQ(s.errors, std::vector<std::string>{c.error});
+      continue;
+    }
+    EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+    EXPECT_EQ(s.sound.mode, c.mode) << c.wav_path;
+    EXPECT_EQ(s.sound.wav_path, c.wav_path);
+    EXPECT_EQ(s.sound.bell, c.bell);
+  }
+  // Only off, or no bell, keeps the terminal quiet; only auto and audio try a sound card.
+  EXPECT_FALSE((SoundSetting{SoundMode::kOff, "", BellKind::kAudible}).RingsBell());
+  EXPECT_TRUE((SoundSetting{SoundMode::kFile, "x", BellKind::kVisible}).RingsBell());
+  EXPECT_FALSE((SoundSetting{SoundMode::kBell, "", BellKind::kOff}).RingsBell());
+  EXPECT_FALSE((SoundSetting{SoundMode::kFile, "x", BellKind::kAudible}).PlaysTones());
+}
+
 // What OpenHostDevices says on standard error, captured; "sim" is a registered line
 // kind that keeps the settings it was made with.
 class OpenDevices : public testing::Test {
