@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pc/hw/serial_line.h"
+#include "tono/air/air.h"
 #include "tono/band.h"
 #include "tono/command_parser.h"
 #include "tono/on_air_text.h"
@@ -44,6 +45,12 @@ class Unit final : public pc::SerialLine {
   AmtorState amtor_state() const { return amtor_; }
   const Transmitter& transmitter() const { return tx_; }
 
+  // unit_air.cpp: an air other than the band (a modem) takes the transmitter's
+  // characters and brings what it hears; the band stays silent beside it.
+  void AttachAir(Air* air);
+  // A fault of the unit's own (its PTT, its audio) shown to the PC as a line of text.
+  void ReportToPc(const std::string& text);
+
  private:
   // unit.cpp: time and events.
   void Run(uint64_t now_us);
@@ -68,6 +75,10 @@ class Unit final : public pc::SerialLine {
   void ToStandby(uint64_t now_us);
   void QueueTestText(uint64_t now_us, const std::string& text, bool cw);
 
+  // unit_air.cpp: the attached air kept tuned, keyed and heard.
+  void TuneAir(uint64_t now_us);
+  void HearAir(uint64_t now_us);
+
   UnitSettings settings_;
   CommandParser parser_;
   Transmitter tx_;
@@ -86,6 +97,9 @@ class Unit final : public pc::SerialLine {
   uint64_t call_end_us_ = UINT64_MAX;  // calling: when the unit gives up
   std::string selfec_target_;          // code of the running SEL-FEC transmission
   char prev_rx_ = 0;                   // last character copied in an ARQ link
+
+  Air* air_ = nullptr;
+  bool air_keyed_ = false;
 };
 
 }  // namespace tono

@@ -103,6 +103,9 @@ void Demodulator::SetBitLength() {
   mark_run_ = 0;
   reading_ = false;
   in_sync_ = false;
+  period_bits_ = format_.FrameBits();
+  short_votes_ = 0;
+  in_step_ = 0;
   quality_avg_ = kNoiseQuality;
 }
 
@@ -209,10 +212,27 @@ void Demodulator::Frame(float d, float quality) {
     double t0 = 0;
     if (edge) {
       t0 = n - 1 + prev_d_ / (prev_d_ - d) - len / 2;  // half the integrator saw space
+      const double shortest = 2 + format_.data_bits;   // one stop bit
+      const double after = (t0 - last_t0_) / len;      // bits since the last start
+      const bool short_stop = std::abs(after - shortest) < 0.3;
+      // A sender whose stop bits are shorter than ours shows it character after
+      // character; noise in the stop bit falls anywhere.
+      if (short_stop && short_votes_ < 8) ++short_votes_;
+      if (std::abs(after - format_.FrameBits()) < 0.3) short_votes_ = std::max(0, short_votes_ - 2);
+      period_bits_ = short_votes_ >= 4 ? shortest : format_.FrameBits();
       if (in_sync_) {
-        if (t0 < expected_t0_ - len / 3) return;  // inside the stop bit: noise
+        // Until our period has held twice, or once the sender has shown a short one,
+        // an edge where a single stop bit would end starts the character.
+        const bool early_ok = short_stop && (short_votes_ >= 2 || in_step_ < 2);
         if (t0 > expected_t0_ + len / 3) return;  // the flywheel starts it below
-        t0 = 0.75 * expected_t0_ + 0.25 * t0;
+        if (t0 >= expected_t0_ - len / 3) {
+          t0 = 0.75 * expected_t0_ + 0.25 * t0;
+          in_step_ = std::min(in_step_ + 1, 2);
+        } else if (!early_ok) {
+          return;  // inside the stop bit: noise
+        }
+      } else {
+        in_step_ = 0;
       }
     } else if (in_sync_ && n >= expected_t0_ + len / 3) {
       t0 = expected_t0_;  // no edge seen in the noise: the start bit is read where due
@@ -260,8 +280,9 @@ void Demodulator::Frame(float d, float quality) {
     misses_ = 0;
     Learn(true);
   }
+  last_t0_ = t0_;
   in_sync_ = true;
-  expected_t0_ = t0_ + format_.FrameBits() * len;
+  expected_t0_ = t0_ + period_bits_ * len;
   mark_run_ = static_cast<int>(len / 2);
   Emit(data_, quality_now);
 }

@@ -124,6 +124,10 @@ class Demodulator {
   int misses_ = 0;             // stop bits missed in a row while in step
   static constexpr int kFlywheelMisses = 2;
   double expected_t0_ = 0;
+  double last_t0_ = 0;        // the start of the character before
+  double period_bits_ = 7.5;  // start to start, as the sender keys it
+  int short_votes_ = 0;       // characters seen with a single stop bit, less others
+  int in_step_ = 0;           // characters that came where expected, up to 2
   float quality_avg_ = 0;
   std::deque<uint16_t> frames_;
 

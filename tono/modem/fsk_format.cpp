@@ -1,5 +1,6 @@
 #include "tono/modem/fsk_format.h"
 
+#include <cmath>
 #include <utility>
 
 namespace tono::modem {
@@ -26,8 +27,9 @@ FskFormat FormatOf(const AirSettings& settings, bool inverted) {
   f.baud = settings.speed_centibaud / 100.0;
   if (f.baud < 30 || f.baud > 300) f.baud = settings.code == AirCode::kAscii ? 110.0 : 45.45;
   // "45", "45.5", "57", "74" stand for the amateur speeds the unit's field cannot spell.
-  for (const double standard : {45.45, 56.88, 74.2}) {
-    if (f.baud > standard * 0.985 && f.baud < standard * 1.015) f.baud = standard;
+  if (f.baud >= 44.9 && f.baud <= 45.6) f.baud = 45.45;
+  for (const double standard : {56.88, 74.2}) {
+    if (std::abs(f.baud - standard) < standard * 0.005) f.baud = standard;
   }
   f.mark_hz = MarkHz(settings.tone_digit);
   f.space_hz = f.mark_hz + ShiftHz(settings.tone_digit);
