@@ -234,7 +234,8 @@ void Demodulator::Frame(float d, float quality) {
       } else {
         in_step_ = 0;
       }
-    } else if (in_sync_ && n >= expected_t0_ + len / 3) {
+    } else if (in_sync_ && n >= expected_t0_ + len / 2 + len / 3) {
+      // (the edge of a start bit shows half a bit after it began)
       t0 = expected_t0_;  // no edge seen in the noise: the start bit is read where due
     } else {
       return;
@@ -254,7 +255,7 @@ void Demodulator::Frame(float d, float quality) {
     if (d > 0) {  // no start bit after all: the signal has gone idle, or it was noise
       reading_ = false;
       in_sync_ = false;
-      mark_run_ = 0;
+      mark_run_ = static_cast<int>(len);  // the line is at mark: the next edge counts
       return;
     }
     Learn(false);
