@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/tono/modem/channel.h"
+#include "tests/tono/modem/command_output.h"
 #include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
 
@@ -89,14 +90,7 @@ std::string Minimodem(const std::string& path, const tono::modem::FskFormat& f) 
   std::snprintf(command, sizeof command,
                 "minimodem --rx -q -5 --stopbits 1.5 %.2f -M %.0f -S %.0f -f %s 2>/dev/null",
                 f.baud, f.mark_hz, f.space_hz, path.c_str());
-  std::string out;
-  FILE* p = popen(command, "r");
-  if (p == nullptr) return out;
-  char buffer[512];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
+  return tono::modem::CommandOutput(command);
 }
 
 std::string Clean(const std::string& s) {

@@ -171,6 +171,11 @@ void Demodulator::Decimated(Complex y) {
   // Silence (both tones at the floor) says nothing of signal or noise.
   if (quality > 0)
     quality_avg_ += (quality - quality_avg_) / (16.0F * static_cast<float>(bit_len_));
+  // Nothing framed for a while (a burst of noise may have taught the energies wrong):
+  // back to the plain comparison until the bits teach them again.
+  if (n_ - last_learned_ > static_cast<uint64_t>(kLearnBits * bit_len_)) {
+    learned_[0] = learned_[1] = 0;
+  }
   if (auto_speed_) MeasureSpeed();
   Frame(d, quality);
   prev_d_ = d;
@@ -198,12 +203,16 @@ float Demodulator::Decide(float mark, float space, float& quality) const {
 
 void Demodulator::Learn(bool mark) {
   // A tone's energy as it reads when that tone is sent; at most kMaxFade apart.
+  last_learned_ = n_;
+  // The first bits' mean, then a running average over kLearnBits.
   int& learned = learned_[mark ? 0 : 1];
-  learned = std::min(learned + 1, kLearnedBits);
+  // Without a signal to trust, a short memory: a new signal is learned in a few bits.
+  learned = std::min(learned + 1, squelch_open() ? kLearnBits : kLearnedBits + 1);
+  const float rate = 1.0F / static_cast<float>(learned);
   if (mark) {
-    mark_energy_ += (level_[0] * level_[0] - mark_energy_) * learn_;
+    mark_energy_ += (level_[0] * level_[0] - mark_energy_) * rate;
   } else {
-    space_energy_ += (level_[1] * level_[1] - space_energy_) * learn_;
+    space_energy_ += (level_[1] * level_[1] - space_energy_) * rate;
   }
   mark_energy_ = std::max(mark_energy_, kMaxFade * space_energy_);
   space_energy_ = std::max(space_energy_, kMaxFade * mark_energy_);

@@ -107,9 +107,10 @@ class Demodulator {
   float level_[2] = {};  // the two integrators' magnitudes, mark first
   float mark_energy_ = 0;
   float space_energy_ = 0;
-  static constexpr float learn_ = 1.0F / 16;  // per bit
-  static constexpr int kLearnedBits = 8;
-  int learned_[2] = {};  // bits each tone's energy was learned from, up to kLearnedBits
+  static constexpr int kLearnBits = 16;   // the energies' memory, in bits
+  static constexpr int kLearnedBits = 3;  // bits of each tone before they are trusted
+  int learned_[2] = {};  // bits each tone's energy was learned from, up to kLearnBits
+  uint64_t last_learned_ = 0;
   float prev_d_ = 0;
   int mark_run_ = 0;
 

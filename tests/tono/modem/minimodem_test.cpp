@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/tono/modem/channel.h"
+#include "tests/tono/modem/command_output.h"
 #include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
 
@@ -65,17 +66,6 @@ std::string MinimodemArgs(const Case& c) {
   return args;
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[256];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
 class Minimodem : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -106,7 +96,7 @@ TEST_F(Minimodem, DecodesWhatWeSend) {
       ASSERT_TRUE(writer.Write(audio.data(), audio.size()));
     }
     const std::string heard =
-        Output("minimodem --rx -q " + MinimodemArgs(c) + " -f " + path + " 2>/dev/null");
+        CommandOutput("minimodem --rx -q " + MinimodemArgs(c) + " -f " + path + " 2>/dev/null");
     EXPECT_EQ(heard, text + "\n") << Describe(c);
   }
 }
