@@ -1,9 +1,9 @@
 // tono-sim: the unit stand-in on a pseudo-terminal, for trying DORV777 (or any
-// tono-sim: the unit stand-in on a pseudo-terminal, for trying DORV777 (or any
 // terminal program) against a real tty, or served over the network as ser2net serves a
 // serial port (RFC 2217). Prints the pty's path or the port's address, then runs the
-// unit on real time until SIGINT or SIGTERM. Enter on its terminal or SIGUSR1 is the
-// unit's power switch: off and on again.
+// unit on real time until SIGINT or SIGTERM: on the simulated band, or with --audio and
+// the like on a sound card or audio files as a modem that a real radio can use. Enter
+// on its terminal or SIGUSR1 is the unit's power switch: off and on again.
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -24,10 +24,14 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/host/serial/com_port_server.h"
+#include "tono/audio/sound_card.h"
 #include "tono/line_framing.h"
+#include "tono/radio/radio.h"
 #include "tono/sim_unit.h"
+#include "tono/unit.h"
 
 namespace {
 
@@ -53,6 +57,9 @@ bool MayReadTerminal() {
 constexpr const char* kHelp =
     "usage: tono-sim [--seed N] [--quiet] [--rfc2217 PORT [--bind ADDRESS]] [--help]\n"
     "                [--version]\n"
+    "       tono-sim [--audio DEVICE | --audio-in FILE|- --audio-out FILE|-]\n"
+    "                [--audio-rate N] [--audio-raw] [--ptt HOW] [--ascii-bits 7|8]\n"
+    "       tono-sim --audio-list\n"
     "\n"
     "Runs the DORV-777 stand-in for the TONO Theta-777 on a pseudo-terminal and prints\n"
     "the terminal's path, e.g. /dev/pts/5. Point the program at it with\n"
@@ -73,6 +80,21 @@ constexpr const char* kHelp =
     "             port can use the unit; reach it from elsewhere through ssh -L\n"
     "  --help     this text\n"
     "  --version  the version of DORV-777 it comes with\n"
+    "\n"
+    "With a radio: the unit sends and hears RTTY (Baudot) and ASCII as audio tones\n"
+    "instead of the simulated band.\n"
+    "  --audio DEVICE     capture and playback on one sound card (its number or name\n"
+    "                     from --audio-list, a part of the name, or default)\n"
+    "  --audio-list       the sound devices, then exit\n"
+    "  --audio-in FILE    the receiver's audio from a WAV file (then silence), or - for\n"
+    "                     standard input\n"
+    "  --audio-out FILE   the transmitter's audio to a WAV file, or - for standard output\n"
+    "                     (the pty's path then goes to standard error)\n"
+    "  --audio-rate N     the card's sample rate, or the rate of raw audio (8000..192000)\n"
+    "  --audio-raw        files and pipes are raw signed 16-bit mono, not WAV\n"
+    "  --ptt HOW          keys the transmitter: rts:/dev/ttyUSB1, dtr:/dev/ttyUSB1,\n"
+    "                     rig:localhost:4532 (Hamlib's rigctld) or none (VOX; default)\n"
+    "  --ascii-bits N     ASCII goes out with 7 (default) or 8 data bits\n"
     "\n"
     "DORV_SIM_FIRST_CALL_S=N in the environment has the band's first station call CQ\n"
     "N seconds after the start (by default 40 to 120 seconds, as the seed chooses).\n"
@@ -229,6 +251,21 @@ int ServeRfc2217(const tono::SimOptions& options, int listener, const sigset_t& 
   return 0;
 }
 
+int ListAudioDevices() {
+  std::vector<tono::audio::DeviceInfo> devices;
+  std::string error;
+  if (!tono::audio::ListDevices(devices, error)) {
+    std::fprintf(stderr, "tono-sim: %s\n", error.c_str());
+    return 1;
+  }
+  if (devices.empty()) std::puts("no sound devices");
+  for (const tono::audio::DeviceInfo& d : devices) {
+    std::printf("%3d  %-40s %-6s in %d out %d  %.0f Hz\n", d.index, d.name.c_str(),
+                d.host_api.c_str(), d.inputs, d.outputs, d.default_rate);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,8 +273,10 @@ int main(int argc, char** argv) {
   bool serve = false;
   uint32_t served_port = 0;
   std::string bind_address = "127.0.0.1";
+  tono::radio::RadioOptions radio_options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    const bool has_value = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kHelp, stdout);
       return 0;
@@ -246,9 +285,28 @@ int main(int argc, char** argv) {
       std::fputs("tono-sim (DORV-777) " DORV_VERSION "\n", stdout);
       return 0;
     }
+    if (arg == "--audio-list") return ListAudioDevices();
+    uint32_t number = 0;
     if (arg == "--quiet") {
       options.quiet = true;
-    } else if (arg == "--seed" && i + 1 < argc && ParseNumber(argv[i + 1], options.seed)) {
+    } else if (arg == "--seed" && has_value && ParseNumber(argv[i + 1], options.seed)) {
+      ++i;
+    } else if (arg == "--audio" && has_value) {
+      radio_options.device = argv[++i];
+    } else if (arg == "--audio-in" && has_value) {
+      radio_options.in_path = argv[++i];
+    } else if (arg == "--audio-out" && has_value) {
+      radio_options.out_path = argv[++i];
+    } else if (arg == "--audio-rate" && has_value && ParseNumber(argv[i + 1], number)) {
+      radio_options.rate = number;
+      ++i;
+    } else if (arg == "--audio-raw") {
+      radio_options.raw = true;
+    } else if (arg == "--ptt" && has_value) {
+      radio_options.ptt = argv[++i];
+    } else if (arg == "--ascii-bits" && has_value && ParseNumber(argv[i + 1], number) &&
+               (number == 7 || number == 8)) {
+      radio_options.ascii_bits = static_cast<uint8_t>(number);
       ++i;
     } else if (arg == "--rfc2217" && i + 1 < argc && ParseNumber(argv[i + 1], served_port) &&
                served_port <= 65535) {
@@ -258,6 +316,26 @@ int main(int argc, char** argv) {
       bind_address = argv[++i];
     } else {
       std::fprintf(stderr, "tono-sim: bad argument %s\n%s", arg.c_str(), kHelp);
+      return 2;
+    }
+  }
+  if (!radio_options.device.empty() &&
+      (!radio_options.in_path.empty() || !radio_options.out_path.empty())) {
+    std::fprintf(stderr, "tono-sim: --audio and --audio-in/--audio-out do not go together\n");
+    return 2;
+  }
+  // With a radio the band is the real one.
+  const bool on_radio = radio_options.Active();
+  if (on_radio && serve) {
+    std::fprintf(stderr, "tono-sim: --rfc2217 serves the simulated band only, not a radio\n");
+    return 2;
+  }
+  if (on_radio) options.quiet = true;
+  tono::radio::Radio radio;
+  if (on_radio) {
+    std::string error;
+    if (!radio.Open(radio_options, error)) {
+      std::fprintf(stderr, "tono-sim: %s\n", error.c_str());
       return 2;
     }
   }
@@ -321,11 +399,15 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     return ServeRfc2217(options, listener, during_wait);
   }
-  std::printf("%s\n", slave_name);
-  std::fflush(stdout);
+  // With the transmitter's audio on standard output, the pty's path goes to stderr.
+  std::FILE* path_out = radio_options.out_path == "-" ? stderr : stdout;
+  std::fprintf(path_out, "%s\n", slave_name);
+  std::fflush(path_out);
 
-  std::unique_ptr<pc::SerialLine> unit = tono::MakeSimUnit(options);
+  auto unit = std::make_unique<tono::Unit>(options);
+  if (on_radio) unit->AttachAir(&radio.air());
   unit->SetControl(true, true);  // no modem lines on a pty
+  std::string last_fault;        // the radio's last fault, shown once until it changes
   const uint64_t start_us = MonotonicUs();
   std::deque<uint8_t> held;   // read from the pty, waiting for room in the unit
   std::string out;            // taken from the unit, waiting for room in the pty
@@ -333,6 +415,14 @@ int main(int argc, char** argv) {
 
   while (g_stop == 0) {
     const uint64_t now = MonotonicUs() - start_us;
+    if (on_radio) {
+      std::string fault;
+      if (!radio.Pump(now, fault) && fault != last_fault) {
+        std::fprintf(stderr, "tono-sim: %s\n", fault.c_str());
+        unit->ReportToPc("*** " + fault + " ***");
+      }
+      last_fault = fault;
+    }
     unit->Advance(now);
     if (g_repower != 0) {
       g_repower = 0;
@@ -360,6 +450,8 @@ int main(int argc, char** argv) {
     }
     // CTS comes back on its own as the unit sends; look again soon while it is off.
     if (!room) timeout_ms = std::min(timeout_ms, 50);
+    if (on_radio)
+      timeout_ms = std::min(timeout_ms, static_cast<int>(tono::radio::Radio::kStepUs / 1000));
 
     short events = 0;
     if (room && held.empty()) events |= POLLIN;

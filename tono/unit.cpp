@@ -92,6 +92,8 @@ void Unit::Run(uint64_t now_us) {
     }
   }
   now_us_ = now_us;
+  HearAir(now_us);
+  TuneAir(now_us);
 }
 
 uint64_t Unit::AmtorNextUs() const {
@@ -116,6 +118,7 @@ void Unit::StepTransmitter(uint64_t now_us) {
   for (int i = 0; i < out.count; ++i) {
     Echo(now_us, out.chars[i]);
     band_.Hear(out.chars[i]);
+    if (air_ != nullptr) air_->Send(now_us, out.chars[i]);
   }
   if (out.change_over && amtor_ == AmtorState::kIss) {
     amtor_ = AmtorState::kIrs;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "pc/hw/serial_line.h"
+#include "tono/air/air.h"
 #include "tono/band.h"
 #include "tono/command_parser.h"
 #include "tono/on_air_text.h"
@@ -52,6 +53,12 @@ class Unit final : public pc::SerialLine {
   // The band's station in a contact with the unit, or -1.
   int band_contact() const { return band_.contact_station(); }
 
+  // unit_air.cpp: an air other than the band (a modem) takes the transmitter's
+  // characters and brings what it hears (a unit made with a quiet band has only it).
+  void AttachAir(Air* air);
+  // A fault of the unit's own (its PTT, its audio) shown to the PC as a line of text.
+  void ReportToPc(const std::string& text);
+
  private:
   // unit.cpp: time and events.
   void Run(uint64_t now_us);
@@ -79,6 +86,10 @@ class Unit final : public pc::SerialLine {
   void ToStandby(uint64_t now_us);
   void QueueTestText(uint64_t now_us, const std::string& text, bool cw);
 
+  // unit_air.cpp: the attached air kept tuned, keyed and heard.
+  void TuneAir(uint64_t now_us);
+  void HearAir(uint64_t now_us);
+
   UnitSettings settings_;
   CommandParser parser_;
   Transmitter tx_;
@@ -98,6 +109,9 @@ class Unit final : public pc::SerialLine {
   std::string selfec_target_;          // code of the running SEL-FEC transmission
   char prev_rx_ = 0;                   // last character copied in an ARQ link
   Xorshift32 garble_;                  // what a signal it cannot read prints as
+
+  Air* air_ = nullptr;
+  bool air_keyed_ = false;
 };
 
 }  // namespace tono

@@ -32,6 +32,7 @@ UnitMode ModeOfDigit(char digit) {
 void Unit::HandleByte(uint64_t now_us, uint8_t byte) {
   const Parsed parsed = parser_.Feed(now_us, byte);
   for (int i = 0; i < parsed.count; ++i) Execute(now_us, parsed.items[i]);
+  TuneAir(now_us);
 }
 
 void Unit::Execute(uint64_t now_us, const Command& command) {

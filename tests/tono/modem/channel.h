@@ -1,0 +1,99 @@
+// A channel simulator for the modem's tests and benchmarks: the modulator's audio for
+// a text, white Gaussian noise at an SNR measured in a 3 kHz bandwidth, a frequency
+// offset, and one tone faded by a number of dB.
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tono/modem/demodulator.h"
+#include "tono/modem/fsk_format.h"
+#include "tono/modem/modulator.h"
+
+namespace tono::modem {
+
+// The whole transmission of text, PTT on to PTT off.
+inline std::vector<float> Transmit(const FskFormat& format, std::string_view text, double rate,
+                                   bool diddle = false, bool us_on_space = false) {
+  Modulator m(rate);
+  m.SetFormat(format, diddle, us_on_space);
+  for (char c : text) m.Send(c);
+  m.End();
+  std::vector<float> out;
+  float block[256];
+  while (m.Ptt()) {
+    m.Render(block, 256);
+    out.insert(out.end(), block, block + 256);
+  }
+  return out;
+}
+
+struct Channel {
+  double snr_db = 100;   // in 3 kHz
+  double offset_hz = 0;  // the whole signal moved
+  double fade_db = 0;    // the space tone this much weaker
+  double space_hz = 0;   // where the space tone is, for the fade
+  double mark_hz = 0;
+  uint32_t seed = 1;
+};
+
+// Moves, fades and adds noise. The signal's power is taken from its keyed part.
+inline std::vector<float> Apply(const std::vector<float>& clean, double rate, const Channel& ch) {
+  std::vector<float> out(clean.size());
+  // The analytic signal by a Hilbert FIR, to move and to split the two tones.
+  const int half = 63;
+  std::vector<double> hilbert(2 * half + 1, 0);
+  for (int k = -half; k <= half; ++k) {
+    if (k % 2 != 0) {
+      const double w = 0.54 + 0.46 * std::cos(std::numbers::pi * k / half);
+      hilbert[static_cast<std::size_t>(k + half)] = 2 / (std::numbers::pi * k) * w;
+    }
+  }
+  const double fade = std::pow(10.0, -ch.fade_db / 20);
+  const double mid = (ch.mark_hz + ch.space_hz) / 2;
+  double phase = 0;
+  double sig_power = 0;
+  std::size_t sig_count = 0;
+  // Fading one tone: a signal's instantaneous frequency says which tone is on; the
+  // gain follows it, smoothed over a millisecond.
+  double gain = 1;
+  std::complex<double> prev{0, 0};
+  const double smooth = 1 - std::exp(-1000.0 / rate);
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    double q = 0;
+    for (int k = -half; k <= half; ++k) {
+      const auto j = static_cast<long>(i) - k;
+      if (j >= 0 && j < static_cast<long>(clean.size())) {
+        q += hilbert[static_cast<std::size_t>(k + half)] * clean[static_cast<std::size_t>(j)];
+      }
+    }
+    const std::complex<double> a(clean[i], q);
+    const double inst_hz = std::arg(a * std::conj(prev)) * rate / (2 * std::numbers::pi);
+    prev = a;
+    const bool on_space = (ch.space_hz > ch.mark_hz) == (inst_hz > mid);
+    gain += ((on_space ? fade : 1.0) - gain) * smooth;
+    phase += 2 * std::numbers::pi * ch.offset_hz / rate;
+    const double moved = (a * std::polar(1.0, phase)).real() * (ch.fade_db != 0 ? gain : 1.0);
+    out[i] = static_cast<float>(moved);
+    if (std::abs(clean[i]) > 1e-6) {
+      sig_power += moved * moved;
+      ++sig_count;
+    }
+  }
+  sig_power /= static_cast<double>(std::max<std::size_t>(sig_count, 1));
+  // Noise of power N in 3 kHz: its density times the full band rate / 2.
+  const double noise_3k = sig_power / std::pow(10.0, ch.snr_db / 10);
+  const double sigma = std::sqrt(noise_3k * (rate / 2) / 3000);
+  std::mt19937 rng(ch.seed);
+  std::normal_distribution<double> gauss(0, sigma);
+  for (float& x : out) x = static_cast<float>(x + gauss(rng));
+  return out;
+}
+
+}  // namespace tono::modem

@@ -1,0 +1,44 @@
+// What the unit sends into and hears from the air, whatever is behind it. The unit
+// tunes the air from its settings, hands it each character as the transmitter puts it
+// on air, tells it when an over ends, and collects what the air has heard. Two kinds
+// stand behind it: the simulated band (characters on virtual time, inside the unit)
+// and the modem on audio samples (tono/modem). Nothing here knows the unit.
+#pragma once
+
+#include <cstdint>
+
+namespace tono {
+
+// How characters are keyed on the air.
+enum class AirCode : uint8_t {
+  kNone,    // a kind the air cannot key or hear (it stays silent and deaf)
+  kBaudot,  // RTTY: ITA2, 1 start, 5 data, 1.5 stop bits
+  kAscii,   // 1 start, 7 or 8 data, 2 stop bits (11 bits a character)
+};
+
+struct AirSettings {
+  AirCode code = AirCode::kBaudot;
+  uint32_t speed_centibaud = 4545;
+  bool speed_auto = true;  // the receiver measures the speed from the signal
+  char tone_digit = '1';   // "1".."3": 170, 425, 850 Hz shift, low tones; "4".."6" high
+  bool rx_inverted = false;
+  bool tx_inverted = false;
+  bool us_on_space = false;  // Baudot: a space returns the receiver to letters
+  bool diddle = false;       // Baudot: LTRS fill while keyed with nothing to send
+  uint8_t ascii_bits = 7;    // ASCII: 7 data bits (and a mark in the 8th place) or 8
+  bool operator==(const AirSettings&) const = default;
+};
+
+class Air {
+ public:
+  virtual ~Air() = default;
+  virtual void Tune(const AirSettings& settings) = 0;
+  // One character leaves the unit's transmitter; the first keys the transmitter.
+  virtual void Send(uint64_t now_us, char c) = 0;
+  // The over is over: the transmitter unkeys once what it was given has gone out.
+  virtual void EndOver(uint64_t now_us) = 0;
+  // The next character heard, oldest first; false when there is none.
+  virtual bool Heard(char& c) = 0;
+};
+
+}  // namespace tono

@@ -1,0 +1,54 @@
+// The air as a modem on audio samples: the unit's characters become FSK audio and PTT,
+// the receiver's audio becomes characters. The receiver is deaf while the transmitter
+// is keyed and for kRxHoldMs after (no copy of its own signal), and starts afresh then.
+// Baudot is decoded with the unit's US-on-space setting; ASCII passes the 7 bits of
+// text. Pure: audio in and out through the two calls, PTT read from Ptt().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "tono/air/air.h"
+#include "tono/modem/baudot.h"
+#include "tono/modem/demodulator.h"
+#include "tono/modem/modulator.h"
+
+namespace tono::modem {
+
+class ModemAir final : public Air {
+ public:
+  static constexpr double kRxHoldMs = 150;
+  static constexpr std::size_t kHeardLimit = 256;
+
+  // ascii_bits: how many data bits ASCII characters go out with (7 or 8).
+  ModemAir(double in_rate, double out_rate, uint8_t ascii_bits = 7);
+
+  void Tune(const AirSettings& settings) override;
+  void Send(uint64_t now_us, char c) override;
+  void EndOver(uint64_t now_us) override;
+  bool Heard(char& c) override;
+
+  // The receiver's next samples, and the transmitter's for the same span.
+  void Receive(const float* in, std::size_t count);
+  void Render(float* out, std::size_t count);
+  bool Ptt() const { return modulator_.Ptt(); }
+  std::size_t Queued() const { return modulator_.Queued(); }
+  const Demodulator& demodulator() const { return demodulator_; }
+
+ private:
+  void Decode(uint16_t data);
+
+  double in_rate_;
+  uint8_t ascii_bits_;
+  AirSettings settings_;
+  bool tuned_ = false;
+  Modulator modulator_;
+  Demodulator demodulator_;
+  BaudotDecoder baudot_;
+  std::size_t deaf_samples_ = 0;  // receiver still muted after the transmitter
+  bool was_ptt_ = false;
+  std::deque<char> heard_;
+};
+
+}  // namespace tono::modem

@@ -1,0 +1,63 @@
+// The unit's side of an attached air: its settings as the air needs them, the keying
+// of its transmitter, and what the air hears, copied to the PC while the unit listens.
+#include "tono/unit.h"
+
+namespace tono {
+namespace {
+
+AirSettings AirSettingsOf(const UnitSettings& s) {
+  AirSettings air;
+  switch (s.mode) {
+    case UnitMode::kAscii:
+      air.code = AirCode::kAscii;
+      break;
+    case UnitMode::kAuto:
+    case UnitMode::kBaudot:
+      air.code = AirCode::kBaudot;
+      break;
+    case UnitMode::kAmtor:
+    case UnitMode::kAmtorL:
+    case UnitMode::kBitInv:
+    case UnitMode::kCw:
+      air.code = AirCode::kNone;  // not on the modem yet
+      break;
+  }
+  air.speed_centibaud = BaudotSpeedCentibaud(s);
+  air.speed_auto = s.speed_auto;
+  air.tone_digit = s.tone_digit;
+  air.rx_inverted = s.rx_inverted;
+  air.tx_inverted = s.tx_inverted;
+  air.us_on_space = s.us_on_space;
+  air.diddle = s.diddle;
+  return air;
+}
+
+}  // namespace
+
+void Unit::AttachAir(Air* air) {
+  air_ = air;
+  air_keyed_ = false;
+  TuneAir(now_us_);
+}
+
+void Unit::ReportToPc(const std::string& text) {
+  output_.Push(now_us_, "\r\n" + text + "\r\n");
+}
+
+void Unit::TuneAir(uint64_t now_us) {
+  if (air_ == nullptr) return;
+  air_->Tune(AirSettingsOf(settings_));
+  // The over ends on the air when the transmitter unkeys: a TAB, a mode change, a kill.
+  if (air_keyed_ && !tx_.Keyed()) air_->EndOver(now_us);
+  air_keyed_ = tx_.Keyed();
+}
+
+void Unit::HearAir(uint64_t now_us) {
+  if (air_ == nullptr) return;
+  char c = 0;
+  while (air_->Heard(c)) {
+    if (!tx_.Keyed()) CopyToPc(now_us, c);
+  }
+}
+
+}  // namespace tono
