@@ -189,6 +189,11 @@ int ServeRfc2217(const tono::SimOptions& options, int listener, const sigset_t& 
   while (g_stop == 0) {
     const uint64_t now = MonotonicUs() - start_us;
     unit->Advance(now);
+    if (g_repower != 0) {
+      g_repower = 0;
+      tono::PowerCycle(*unit);
+      std::fputs("tono-sim: the unit was switched off and on\n", stderr);
+    }
     if (client >= 0) {
       if (server.dtr() != dtr || server.rts() != rts) {
         dtr = server.dtr();
