@@ -126,10 +126,19 @@ TEST_F(PtyPair, BytesLeftOnTheDeviceByAFullQueueAreReadAfterTheNextWait) {
     clock.WaitUntil(clock.NowUs() + 200'000, sources);
     tty.Pump(clock.NowUs());
   };
+  // Written at the far end, and then waited for until the device holds them all: the
+  // pty hands them over in its own time, which a loaded machine makes long.
   const auto send = [&](size_t count, size_t from) {
     std::string bytes;
     for (size_t i = from; i < from + count; ++i) bytes.push_back(static_cast<char>('A' + i % 26));
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    int waiting = 0;
+    for (int tries = 0; tries < 500; ++tries) {
+      ASSERT_EQ(ioctl(slave_, FIONREAD, &waiting), 0);
+      if (static_cast<size_t>(waiting) >= count) break;
+      usleep(10'000);
+    }
+    ASSERT_GE(static_cast<size_t>(waiting), count) << "the pty never handed the bytes over";
   };
   const size_t first = SerialTty::kRxQueueLimit - 100, second = 500;
   wait_and_pump();  // nothing yet: the device is watched from here on
