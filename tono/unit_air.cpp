@@ -15,13 +15,17 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
     case UnitMode::kBaudot:
       air.code = AirCode::kBaudot;
       break;
+    case UnitMode::kCw:
+      air.code = AirCode::kCw;
+      break;
     case UnitMode::kAmtor:
     case UnitMode::kAmtorL:
     case UnitMode::kBitInv:
-    case UnitMode::kCw:
       air.code = AirCode::kNone;  // not on the modem yet
       break;
   }
+  // The CW speed the unit paces its characters at: PARIS, ten dots a character.
+  air.cw_wpm = static_cast<uint8_t>(12'000'000 / kCwCharUs);
   air.speed_centibaud = BaudotSpeedCentibaud(s);
   air.speed_auto = s.speed_auto;
   air.tone_digit = s.tone_digit;

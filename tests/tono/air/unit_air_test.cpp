@@ -79,7 +79,7 @@ TEST(UnitAir, TheAirIsTunedFromTheUnitsCommands) {
          s.code = AirCode::kAscii;
          s.speed_centibaud = 11000;
        })},
-      {"\x1bM7", with([](AirSettings& s) { s.code = AirCode::kNone; })},
+      {"\x1bM7", with([](AirSettings& s) { s.code = AirCode::kCw; })},
   };
   for (const Case& c : cases) {
     AirUnit u;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/tono/modem/channel.h"
+#include "tests/tono/modem/peer.h"
 #include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
 
@@ -65,31 +66,14 @@ std::string MinimodemArgs(const Case& c) {
   return args;
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[256];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
-  pclose(p);
-  return out;
-}
-
-class Minimodem : public ::testing::Test {
+class Minimodem : public PeerTest {
  protected:
   void SetUp() override {
     if (std::system("minimodem --version > /dev/null 2>&1") != 0) {
       FAIL() << "minimodem is not installed (scripts/install-deps --tests)";
     }
-    char dir[] = "/tmp/tono-minimodem-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    PeerTest::SetUp();
   }
-  void TearDown() override {
-    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
-  }
-  std::string dir_;
 };
 
 TEST_F(Minimodem, DecodesWhatWeSend) {
