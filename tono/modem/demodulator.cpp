@@ -8,7 +8,7 @@ namespace tono::modem {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kAfcStepHz = 2.5;
+constexpr double kAfcStepHz = 5;
 constexpr double kAfcPeakOverMean = 2.0;  // a signal, not noise, stands this far out
 constexpr double kBaudotSpeeds[] = {45.45, 50, 56.88, 74.2, 100};
 constexpr double kAsciiSpeeds[] = {110, 150, 200, 300};
@@ -19,6 +19,11 @@ constexpr float kMaxFade = 0.01F;  // 20 dB
 std::complex<float> Rotation(double hz, double rate) {
   return {static_cast<float>(std::cos(-kTwoPi * hz / rate)),
           static_cast<float>(std::sin(-kTwoPi * hz / rate))};
+}
+
+// A product without the checks for infinities that std::complex's operator* makes.
+std::complex<float> Mul(std::complex<float> a, std::complex<float> b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
 // The fastest speed the receiver must follow.
@@ -75,14 +80,14 @@ void Demodulator::Setup() {
   afc_buffer_.assign(static_cast<std::size_t>(rate_d_), Complex{0, 0});
   afc_pos_ = 0;
   afc_filled_ = 0;
-  afc_countdown_ = static_cast<std::size_t>(rate_d_ / 4);
+  afc_countdown_ = static_cast<std::size_t>(rate_d_ / 2);
   short_len_ = std::max(2, static_cast<int>(std::lround(rate_d_ / (2 * max_baud))));
   SetBitLength();
 }
 
 void Demodulator::SetMixer() {
   const double centre = (format_.mark_hz + format_.space_hz) / 2 + afc_hz_;
-  mix_rot_ = std::polar(1.0, -kTwoPi * centre / rate_);
+  mix_rot_ = Rotation(centre, rate_);
 }
 
 void Demodulator::SetBitLength() {
@@ -121,8 +126,8 @@ void Demodulator::Process(const float* samples, std::size_t count) {
   const std::size_t taps = taps_.size();
   for (std::size_t i = 0; i < count; ++i) {
     const float x = std::isfinite(samples[i]) ? std::clamp(samples[i], -8.0F, 8.0F) : 0.0F;
-    const Complex mixed(static_cast<float>(x * mix_.real()), static_cast<float>(x * mix_.imag()));
-    mix_ *= mix_rot_;
+    const Complex mixed(x * mix_.real(), x * mix_.imag());
+    mix_ = Mul(mix_, mix_rot_);
     history_[history_pos_] = mixed;
     history_[history_pos_ + taps] = mixed;
     history_pos_ = history_pos_ + 1 == taps ? 0 : history_pos_ + 1;
@@ -148,9 +153,8 @@ void Demodulator::Decimated(Complex y) {
   afc_filled_ = std::min(afc_filled_ + 1, afc_buffer_.size());
   int which = 0;
   for (Tone* t : {&mark_, &space_}) {
-    const std::complex<double> p = t->phasor;
-    const Complex z = y * Complex(static_cast<float>(p.real()), static_cast<float>(p.imag()));
-    t->phasor *= std::complex<double>(t->rot);
+    const Complex z = Mul(y, t->phasor);
+    t->phasor = Mul(t->phasor, t->rot);
     if ((n_ & 255) == 0) t->phasor /= std::abs(t->phasor);
     Complex& old = t->window[window_pos_];
     t->sum += Sum(z) - Sum(old);
@@ -167,11 +171,16 @@ void Demodulator::Decimated(Complex y) {
   // Silence (both tones at the floor) says nothing of signal or noise.
   if (quality > 0)
     quality_avg_ += (quality - quality_avg_) / (16.0F * static_cast<float>(bit_len_));
+  // Nothing framed for a while (a burst of noise may have taught the energies wrong):
+  // back to the plain comparison until the bits teach them again.
+  if (n_ - last_learned_ > static_cast<uint64_t>(kLearnBits * bit_len_)) {
+    learned_[0] = learned_[1] = 0;
+  }
   if (auto_speed_) MeasureSpeed();
   Frame(d, quality);
   prev_d_ = d;
   if (--afc_countdown_ == 0) {
-    afc_countdown_ = static_cast<std::size_t>(rate_d_ / 4);
+    afc_countdown_ = static_cast<std::size_t>(rate_d_ / 2);
     RunAfc();
   }
 }
@@ -187,17 +196,23 @@ float Demodulator::Decide(float mark, float space, float& quality) const {
   const float mn = known ? m / (mark_energy_ + kTiny) : m;
   const float sn = known ? s / (space_energy_ + kTiny) : s;
   quality = std::abs(mn - sn) / (mn + sn + kTiny);
-  return m - s - 0.5F * (mark_energy_ - space_energy_);
+  // Until both tones have been seen, the plain comparison: a leader of mark has taught
+  // nothing of the space tone yet.
+  return known ? m - s - 0.5F * (mark_energy_ - space_energy_) : m - s;
 }
 
 void Demodulator::Learn(bool mark) {
   // A tone's energy as it reads when that tone is sent; at most kMaxFade apart.
+  last_learned_ = n_;
+  // The first bits' mean, then a running average over kLearnBits.
   int& learned = learned_[mark ? 0 : 1];
-  learned = std::min(learned + 1, kLearnedBits);
+  // Without a signal to trust, a short memory: a new signal is learned in a few bits.
+  learned = std::min(learned + 1, squelch_open() ? kLearnBits : kLearnedBits + 1);
+  const float rate = 1.0F / static_cast<float>(learned);
   if (mark) {
-    mark_energy_ += (level_[0] * level_[0] - mark_energy_) * learn_;
+    mark_energy_ += (level_[0] * level_[0] - mark_energy_) * rate;
   } else {
-    space_energy_ += (level_[1] * level_[1] - space_energy_) * learn_;
+    space_energy_ += (level_[1] * level_[1] - space_energy_) * rate;
   }
   mark_energy_ = std::max(mark_energy_, kMaxFade * space_energy_);
   space_energy_ = std::max(space_energy_, kMaxFade * mark_energy_);
@@ -246,10 +261,12 @@ void Demodulator::Frame(float d, float quality) {
     bit_index_ = 0;
     data_ = 0;
     frame_quality_ = 0;
+    frame_worst_ = 1;
     return;
   }
   if (n < t0_ + (bit_index_ + 1) * len) return;
   frame_quality_ += quality;
+  frame_worst_ = std::min(frame_worst_, quality);
   const int k = bit_index_++;
   if (k == 0) {
     if (d > 0) {  // no start bit after all: the signal has gone idle, or it was noise
@@ -292,7 +309,8 @@ void Demodulator::Emit(uint16_t data, float quality) {
   // Squelch: a character stands clear of the noise, and so has the signal for the last
   // two characters or so; one that does not follow another in step must stand out more.
   // Two clear characters in step open it at once, as at the start of a transmission.
-  const bool clear = quality >= kLoneFrameQuality;
+  // (every bit of it: noise before a leader of mark reads as a character of it)
+  const bool clear = quality >= kLoneFrameQuality && frame_worst_ >= kWorstBitQuality;
   const bool run = frame_synced_ && clear && last_quality_ >= kLoneFrameQuality;
   last_quality_ = quality;
   if (quality < kFrameQuality) return;
@@ -361,11 +379,16 @@ void Demodulator::PickSpeed() {
 
 void Demodulator::RunAfc() {
   if (afc_filled_ < afc_buffer_.size() / 2) return;
+  // Locked on a signal: only close by. Otherwise the whole range, every other time.
+  const bool tracking = afc_locked_ && squelch_open();
+  if (!tracking && (++afc_turn_ & 1) != 0) return;
   const double mid_hz = (format_.mark_hz + format_.space_hz) / 2;
   const double tones[2] = {format_.mark_hz - mid_hz, format_.space_hz - mid_hz};
-  const int steps = static_cast<int>(kAfcRangeHz / kAfcStepHz);
+  const int steps = tracking ? 2 : static_cast<int>(kAfcRangeHz / kAfcStepHz);
   const std::size_t size = afc_buffer_.size();
   const std::size_t start = (afc_pos_ + size - afc_filled_) % size;
+  afc_scratch_.resize(afc_filled_);
+  for (std::size_t i = 0; i < afc_filled_; ++i) afc_scratch_[i] = afc_buffer_[(start + i) % size];
   double best = 0;
   double best_energy = 0;
   double total = 0;
@@ -375,15 +398,20 @@ void Demodulator::RunAfc() {
     double energy = 0;
     for (const double tone : tones) {
       const Complex rot = Rotation(tone + offset, rate_d_);
-      Complex phasor{1, 0};
-      Complex block{0, 0};
+      float pr = 1;
+      float pi = 0;
+      float br = 0;
+      float bi = 0;
       int in_block = 0;
-      for (std::size_t i = 0; i < afc_filled_; ++i) {
-        block += afc_buffer_[(start + i) % size] * phasor;
-        phasor *= rot;
+      for (const Complex& y : afc_scratch_) {
+        br += y.real() * pr - y.imag() * pi;
+        bi += y.real() * pi + y.imag() * pr;
+        const float r = pr * rot.real() - pi * rot.imag();
+        pi = pr * rot.imag() + pi * rot.real();
+        pr = r;
         if (++in_block == bit_len_) {
-          energy += std::norm(block);
-          block = {0, 0};
+          energy += br * br + bi * bi;
+          br = bi = 0;
           in_block = 0;
         }
       }
@@ -396,7 +424,10 @@ void Demodulator::RunAfc() {
     }
   }
   const double mean = total / (2 * steps + 1);
-  if (best_energy < kAfcPeakOverMean * mean) return;  // nothing stands out: no signal
+  if (best_energy < kAfcPeakOverMean * mean && !tracking) {
+    afc_locked_ = false;  // nothing stands out: no signal
+    return;
+  }
   const int at = static_cast<int>(std::lround(best / kAfcStepHz)) + steps;
   if (at > 0 && at < 2 * steps) {  // a parabola through the peak and its neighbours
     const double l = energies[at - 1];
@@ -405,6 +436,7 @@ void Demodulator::RunAfc() {
     const double denom = l - 2 * c + r;
     if (denom < 0) best += kAfcStepHz * 0.5 * (l - r) / denom;
   }
+  afc_locked_ = std::abs(best) < 3.0;
   if (std::abs(best) < 1.0) return;
   afc_hz_ = std::clamp(afc_hz_ + best, -kAfcRangeHz, kAfcRangeHz);
   SetMixer();

@@ -13,7 +13,7 @@
 //              character keeps the next one's start in step (flywheel);
 //   squelch    each character's bits must stand clear of the noise, and so must the
 //              last few characters' on average; noise prints nothing;
-//   AFC        every quarter second the pair is looked for up to kAfcRangeHz off in the
+//   AFC        every half second the pair is looked for up to kAfcRangeHz off in the
 //              last second of signal and the mixer follows it;
 //   speed      with automatic speed, the lengths between tone changes pick the
 //              standard speed whose bit they are whole multiples of.
@@ -56,12 +56,13 @@ class Demodulator {
   static constexpr float kOpenQuality = 0.6F;
   static constexpr float kFrameQuality = 0.5F;
   static constexpr float kLoneFrameQuality = 0.75F;
+  static constexpr float kWorstBitQuality = 0.7F;
 
   using Sum = std::complex<double>;
   // A tone's integrator over one bit and, for measuring the speed, over a short span.
   struct Tone {
     Complex rot{1, 0};  // per decimated sample
-    std::complex<double> phasor{1, 0};
+    Complex phasor{1, 0};
     std::vector<Complex> window;
     Sum sum{0, 0};
     std::vector<Complex> short_window;
@@ -87,8 +88,8 @@ class Demodulator {
 
   // Mixer and decimator.
   double afc_hz_ = 0;
-  std::complex<double> mix_{1, 0};
-  std::complex<double> mix_rot_{1, 0};
+  Complex mix_{1, 0};
+  Complex mix_rot_{1, 0};
   int decimation_ = 1;
   double rate_d_ = 0;
   std::vector<float> taps_;
@@ -106,9 +107,10 @@ class Demodulator {
   float level_[2] = {};  // the two integrators' magnitudes, mark first
   float mark_energy_ = 0;
   float space_energy_ = 0;
-  static constexpr float learn_ = 1.0F / 16;  // per bit
-  static constexpr int kLearnedBits = 8;
-  int learned_[2] = {};  // bits each tone's energy was learned from, up to kLearnedBits
+  static constexpr int kLearnBits = 16;   // the energies' memory, in bits
+  static constexpr int kLearnedBits = 3;  // bits of each tone before they are trusted
+  int learned_[2] = {};  // bits each tone's energy was learned from, up to kLearnBits
+  uint64_t last_learned_ = 0;
   float prev_d_ = 0;
   int mark_run_ = 0;
 
@@ -121,6 +123,7 @@ class Demodulator {
   bool in_sync_ = false;
   bool frame_synced_ = false;  // the character being read follows one in step
   float last_quality_ = 0;     // of the character before
+  float frame_worst_ = 1;      // the least clear bit of the character being read
   int misses_ = 0;             // stop bits missed in a row while in step
   static constexpr int kFlywheelMisses = 2;
   double expected_t0_ = 0;
@@ -145,6 +148,9 @@ class Demodulator {
   std::size_t afc_pos_ = 0;
   std::size_t afc_filled_ = 0;
   std::size_t afc_countdown_ = 0;
+  std::vector<Complex> afc_scratch_;
+  bool afc_locked_ = false;
+  unsigned afc_turn_ = 0;
 };
 
 }  // namespace tono::modem

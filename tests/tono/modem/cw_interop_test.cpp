@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tono/modem/command_output.h"
 #include "tests/tono/modem/cw_channel.h"
 #include "tests/tono/modem/peer.h"
 #include "tono/audio/audio_file.h"
@@ -52,8 +53,8 @@ TEST_F(CwInterop, MultimonDecodesWhatWeSend) {
       ASSERT_TRUE(writer.Write(audio.data(), audio.size()));
     }
     const std::string dot = std::to_string(static_cast<int>(std::lround(1200 / wpm)));
-    const std::string heard = Output("multimon-ng -q -c -a MORSE_CW -d " + dot + " -g " + dot +
-                                     " -t raw " + path + " 2>/dev/null");
+    const std::string heard = CommandOutput("multimon-ng -q -c -a MORSE_CW -d " + dot + " -g " +
+                                            dot + " -t raw " + path + " 2>/dev/null");
     EXPECT_EQ(Words(heard), kText) << wpm << " wpm: " << heard;
   }
 }

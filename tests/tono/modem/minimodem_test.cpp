@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/tono/modem/channel.h"
+#include "tests/tono/modem/command_output.h"
 #include "tests/tono/modem/peer.h"
 #include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
@@ -90,7 +91,7 @@ TEST_F(Minimodem, DecodesWhatWeSend) {
       ASSERT_TRUE(writer.Write(audio.data(), audio.size()));
     }
     const std::string heard =
-        Output("minimodem --rx -q " + MinimodemArgs(c) + " -f " + path + " 2>/dev/null");
+        CommandOutput("minimodem --rx -q " + MinimodemArgs(c) + " -f " + path + " 2>/dev/null");
     EXPECT_EQ(heard, text + "\n") << Describe(c);
   }
 }

@@ -1,0 +1,176 @@
+// Character error rate against SNR: the unit's RTTY receiver and minimodem's on the same
+// files. For each condition, SNR and run, the modulator's RTTY goes through the channel
+// simulator (white noise in 3 kHz, a frequency offset, one tone faded) into a WAV file;
+// our receiver reads it in blocks as from a sound card, minimodem --rx reads the file.
+// CER is the edit distance between the text sent and each decoded text, over the
+// length sent: a lost shift counts every character it turned, a lost character counts
+// once. CPU is each decoder's own processor time per second of audio.
+//
+// Prints CSV: condition,snr_db,run,ours_cer,minimodem_cer,ours_cpu_s,minimodem_cpu_s,audio_s
+// usage: modem_cer [runs] [chars] [workdir]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "tests/tono/modem/channel.h"
+#include "tests/tono/modem/command_output.h"
+#include "tono/audio/audio_file.h"
+#include "tono/modem/modem_air.h"
+
+namespace {
+
+using tono::AirCode;
+using tono::AirSettings;
+using tono::modem::Channel;
+using tono::modem::FormatOf;
+
+struct Condition {
+  const char* name;
+  uint32_t centibaud;
+  char tones;
+  double offset_hz;
+  double fade_db;
+};
+
+constexpr Condition kConditions[] = {
+    {"45.45Bd/170Hz", 4545, '1', 0, 0},           {"45.45Bd/170Hz +30Hz", 4545, '1', 30, 0},
+    {"45.45Bd/170Hz fade10dB", 4545, '1', 0, 10}, {"75Bd/850Hz", 7500, '3', 0, 0},
+    {"75Bd/850Hz +30Hz", 7500, '3', 30, 0},       {"75Bd/850Hz fade10dB", 7500, '3', 0, 10},
+};
+constexpr double kRate = 8000;
+
+std::size_t Distance(const std::string& a, const std::string& b) {
+  std::vector<std::size_t> prev(b.size() + 1);
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      row[j] = std::min({prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1])});
+    }
+    std::swap(prev, row);
+  }
+  return prev[b.size()];
+}
+
+// Letters, figures and spaces as a QSO has them; one line, as minimodem prints it.
+std::string Text(std::size_t chars, uint32_t seed) {
+  static const char* kWords[] = {"CQ",   "DE",  "DL1ABC", "W1AW",   "599",    "73", "TNX",
+                                 "NAME", "QTH", "RST",    "14085",  "BERLIN", "K",  "UR",
+                                 "HW",   "CPY", "ANT",    "DIPOLE", "100W",   "ES"};
+  std::mt19937 rng(seed);
+  std::string text;
+  while (text.size() < chars) {
+    if (!text.empty()) text += ' ';
+    text += kWords[rng() % std::size(kWords)];
+  }
+  return text;
+}
+
+double CpuSeconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+double ChildCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+std::string Minimodem(const std::string& path, const tono::modem::FskFormat& f) {
+  char command[512];
+  std::snprintf(command, sizeof command,
+                "minimodem --rx -q -5 --stopbits 1.5 %.2f -M %.0f -S %.0f -f %s 2>/dev/null",
+                f.baud, f.mark_hz, f.space_hz, path.c_str());
+  return tono::modem::CommandOutput(command);
+}
+
+std::string Clean(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\r' || c == '\n') continue;
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  const std::size_t chars = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 300;
+  const std::string dir = argc > 3 ? argv[3] : "/tmp";
+  const std::string path = dir + "/modem_cer." + std::to_string(getpid()) + ".wav";
+  std::printf("condition,snr_db,run,ours_cer,minimodem_cer,ours_cpu_s,minimodem_cpu_s,audio_s\n");
+  for (const Condition& c : kConditions) {
+    AirSettings s;
+    s.code = AirCode::kBaudot;
+    s.speed_centibaud = c.centibaud;
+    s.speed_auto = false;
+    s.tone_digit = c.tones;
+    s.us_on_space = true;  // as minimodem reads and sends
+    const tono::modem::FskFormat f = FormatOf(s, false);
+    for (int snr = 10; snr >= -10; --snr) {
+      for (int run = 0; run < runs; ++run) {
+        const auto seed = static_cast<uint32_t>(1000 * run + 17 * (snr + 20) + c.centibaud);
+        const std::string text = Text(chars, seed);
+        Channel ch;
+        ch.snr_db = snr;
+        ch.offset_hz = c.offset_hz;
+        ch.fade_db = c.fade_db;
+        ch.mark_hz = f.mark_hz;
+        ch.space_hz = f.space_hz;
+        ch.seed = seed;
+        const std::vector<float> audio = tono::modem::Apply(
+            tono::modem::Transmit(f, text + "\n", kRate, false, true), kRate, ch);
+        // Both decoders read the same 16-bit samples.
+        {
+          tono::audio::AudioWriter w;
+          std::string error;
+          if (!w.Open(path, static_cast<uint32_t>(kRate), false, error) ||
+              !w.Write(audio.data(), audio.size())) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 1;
+          }
+        }
+        tono::audio::AudioReader r;
+        std::string error;
+        if (!r.Open(path, 0, error)) {
+          std::fprintf(stderr, "%s\n", error.c_str());
+          return 1;
+        }
+        std::vector<float> samples(audio.size());
+        const std::size_t count = r.Read(samples.data(), samples.size());
+        const double t0 = CpuSeconds();
+        tono::modem::ModemAir air(kRate, kRate);
+        air.Tune(s);
+        std::string ours;
+        char ch_out = 0;
+        for (std::size_t i = 0; i < count; i += 256) {
+          air.Receive(samples.data() + i, std::min<std::size_t>(256, count - i));
+          while (air.Heard(ch_out)) ours += ch_out;
+        }
+        const double ours_cpu = CpuSeconds() - t0;
+        const double m0 = ChildCpuSeconds();
+        const std::string theirs = Minimodem(path, f);
+        const double their_cpu = ChildCpuSeconds() - m0;
+        const double n = static_cast<double>(text.size());
+        std::printf("%s,%d,%d,%.5f,%.5f,%.4f,%.4f,%.2f\n", c.name, snr, run,
+                    static_cast<double>(Distance(Clean(ours), text)) / n,
+                    static_cast<double>(Distance(Clean(theirs), text)) / n, ours_cpu, their_cpu,
+                    static_cast<double>(count) / kRate);
+        std::fflush(stdout);
+      }
+    }
+  }
+  unlink(path.c_str());
+  return 0;
+}
