@@ -20,8 +20,10 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
       break;
     case UnitMode::kAmtor:
     case UnitMode::kAmtorL:
+      air.code = AirCode::kAmtor;
+      break;
     case UnitMode::kBitInv:
-      air.code = AirCode::kNone;  // not on the modem yet
+      air.code = AirCode::kNone;  // not on the modem
       break;
   }
   // The CW speed the unit paces its characters at: PARIS, ten dots a character.
@@ -33,6 +35,7 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
   air.tx_inverted = s.tx_inverted;
   air.us_on_space = s.us_on_space;
   air.diddle = s.diddle;
+  air.own_selfec = s.selfec_code;
   return air;
 }
 
@@ -50,7 +53,10 @@ void Unit::ReportToPc(const std::string& text) {
 
 void Unit::TuneAir(uint64_t now_us) {
   if (air_ == nullptr) return;
-  air_->Tune(AirSettingsOf(settings_));
+  AirSettings air = AirSettingsOf(settings_);
+  air.fec = amtor_ == AmtorState::kFec;
+  if (air.fec) air.selcall = selfec_target_;
+  air_->Tune(air);
   // The over ends on the air when the transmitter unkeys: a TAB, a mode change, a kill.
   if (air_keyed_ && !tx_.Keyed()) air_->EndOver(now_us);
   air_keyed_ = tx_.Keyed();

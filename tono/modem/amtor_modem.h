@@ -37,6 +37,7 @@ class AmtorTransmitter {
   void Abort();
   void Render(float* out, std::size_t count);
   bool Ptt() const { return fec_.Active() || state_ != State::kIdle; }
+  std::size_t Queued() const { return fec_.Queued(); }
 
  private:
   enum class State : uint8_t { kIdle, kLead, kKeyed, kFade, kPttTail };
