@@ -95,6 +95,7 @@ int ListAudioDevices() {
     std::fprintf(stderr, "tono-sim: %s\n", error.c_str());
     return 1;
   }
+  if (devices.empty()) std::puts("no sound devices");
   for (const tono::audio::DeviceInfo& d : devices) {
     std::printf("%3d  %-40s %-6s in %d out %d  %.0f Hz\n", d.index, d.name.c_str(),
                 d.host_api.c_str(), d.inputs, d.outputs, d.default_rate);

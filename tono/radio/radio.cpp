@@ -99,14 +99,26 @@ bool Radio::PumpCard(uint64_t now_us, std::string& error) {
   }
   std::vector<float> in(kBlock);
   std::vector<float> out(kBlock);
-  std::size_t count = std::min(card_->ReadAvailable(), kBlock);
-  while (count > 0) {
-    if (!card_->Read(in.data(), count, error)) break;
+  // Never more than the host clock allows (and a block to catch up): a device that
+  // delivers faster than it plays must not keep the unit from its other work.
+  const uint64_t due = now_us * rate_ / 1'000'000 + kBlock;
+  const auto budget = [&] {
+    const uint64_t left = due > samples_ ? due - samples_ : 0;
+    return static_cast<std::size_t>(std::min<uint64_t>({card_->ReadAvailable(), kBlock, left}));
+  };
+  bool failed = false;
+  for (std::size_t count = budget(); count > 0; count = budget()) {
+    if (!card_->Read(in.data(), count, error)) {
+      failed = true;
+      break;
+    }
     Move(in.data(), out.data(), count);
-    if (!card_->Write(out.data(), count, error)) break;
-    count = std::min(card_->ReadAvailable(), kBlock);
+    if (!card_->Write(out.data(), count, error)) {
+      failed = true;
+      break;
+    }
   }
-  if (count == 0) return true;
+  if (!failed) return true;
   card_.reset();  // gone or failing: tried again a little later
   reopen_at_us_ = now_us + kReopenUs;
   return false;
