@@ -8,7 +8,6 @@ namespace tono::modem::amtor {
 namespace {
 
 constexpr int kEndAlphas = 3;
-constexpr std::size_t kMaxOut = 256;
 constexpr int kMaxVotes = 8;
 
 }  // namespace
@@ -132,7 +131,7 @@ void FecDecoder::Character(uint8_t dx, uint8_t rx) {
   }
   const int chosen = pick(dx, rx, [](uint8_t c) { return IsValid(c); });
   if (chosen < 0) {
-    if (traffic_ && !muted_) Emit(kMutilated);
+    if (traffic_ && !muted_) out_.Push(kMutilated);
     return;
   }
   const auto code = static_cast<uint8_t>(chosen);
@@ -148,19 +147,11 @@ void FecDecoder::Character(uint8_t dx, uint8_t rx) {
   if (!ToBaudot(code, ita2)) return;
   traffic_ = true;
   const char c = baudot_.Decode(ita2);
-  if (c != 0 && !muted_) Emit(c);
-}
-
-void FecDecoder::Emit(char c) {
-  if (out_.size() >= kMaxOut) out_.pop_front();
-  out_.push_back(c);
+  if (c != 0 && !muted_) out_.Push(c);
 }
 
 bool FecDecoder::Take(char& c) {
-  if (out_.empty()) return false;
-  c = out_.front();
-  out_.pop_front();
-  return true;
+  return out_.Take(c);
 }
 
 }  // namespace tono::modem::amtor

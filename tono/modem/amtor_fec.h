@@ -24,6 +24,7 @@
 #include <string>
 
 #include "tono/modem/baudot.h"
+#include "tono/modem/bounded_queue.h"
 
 namespace tono::modem::amtor {
 
@@ -68,7 +69,6 @@ class FecDecoder {
 
  private:
   void Character(uint8_t dx, uint8_t rx);
-  void Emit(char c);
 
   std::string own_code_;
   std::deque<uint8_t> slots_;  // the last few, newest at the back
@@ -81,7 +81,7 @@ class FecDecoder {
   std::string selcall_;
   bool muted_ = false;
   BaudotDecoder baudot_;
-  std::deque<char> out_;
+  BoundedQueue<char, 256> out_;
 };
 
 }  // namespace tono::modem::amtor

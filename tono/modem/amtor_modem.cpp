@@ -166,7 +166,7 @@ void AmtorReceiver::Unit(bool mark) {
     phase_ = 0;
     recent_.assign(kSyncSlots, true);
     for (int k = kSyncSlots - 1; k >= 0; --k) {
-      Emit(static_cast<uint8_t>((bits_ >> (kUnits * k)) & 0x7F));
+      slots_.Push(static_cast<uint8_t>((bits_ >> (kUnits * k)) & 0x7F));
     }
     return;
   }
@@ -182,19 +182,11 @@ void AmtorReceiver::Unit(bool mark) {
     ++losses_;
     return;
   }
-  Emit(code);
-}
-
-void AmtorReceiver::Emit(uint8_t code) {
-  if (slots_.size() >= kMaxSlots) slots_.pop_front();
-  slots_.push_back(code);
+  slots_.Push(code);
 }
 
 bool AmtorReceiver::Take(uint8_t& code) {
-  if (slots_.empty()) return false;
-  code = slots_.front();
-  slots_.pop_front();
-  return true;
+  return slots_.Take(code);
 }
 
 }  // namespace tono::modem::amtor

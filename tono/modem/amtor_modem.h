@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tono/modem/amtor_fec.h"
+#include "tono/modem/bounded_queue.h"
 #include "tono/modem/fsk_format.h"
 
 namespace tono::modem::amtor {
@@ -78,7 +79,6 @@ class AmtorReceiver {
  private:
   using Complex = std::complex<double>;
   void Unit(bool mark);
-  void Emit(uint8_t code);
 
   double rate_;
   Complex mark_rot_{1, 0};
@@ -101,7 +101,7 @@ class AmtorReceiver {
   int phase_ = 0;            // units since the last combination ended
   std::deque<bool> recent_;  // validity of the last slots
   uint32_t losses_ = 0;
-  std::deque<uint8_t> slots_;
+  BoundedQueue<uint8_t, kMaxSlots> slots_;
 };
 
 }  // namespace tono::modem::amtor

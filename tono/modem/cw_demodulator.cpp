@@ -112,7 +112,7 @@ void CwDemodulator::Millisecond(Complex y) {
   if (!marks_.empty() && gap >= 2 * (Mixed() ? CharacterDot() : dot_ms_)) EndCharacter();
   if (!word_ended_ && gap >= 5 * dot_ms_) {
     word_ended_ = true;
-    Emit(' ');
+    chars_.Push(' ');
   }
 }
 
@@ -160,19 +160,11 @@ void CwDemodulator::EndCharacter() {
   dot_ms_ = std::clamp(dot_ms_, 1200 / kMaxWpm, 1200 / kMinWpm);
   if (std::abs(dot_ms_ - window_dot_ms_) > 0.2 * window_dot_ms_) SetWindow();
   word_ended_ = false;
-  Emit(c);
-}
-
-void CwDemodulator::Emit(char c) {
-  if (chars_.size() >= kMaxChars) chars_.pop_front();
-  chars_.push_back(c);
+  chars_.Push(c);
 }
 
 bool CwDemodulator::Take(char& c) {
-  if (chars_.empty()) return false;
-  c = chars_.front();
-  chars_.pop_front();
-  return true;
+  return chars_.Take(c);
 }
 
 }  // namespace tono::modem

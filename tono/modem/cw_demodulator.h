@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "tono/modem/bounded_queue.h"
+
 namespace tono::modem {
 
 class CwDemodulator {
@@ -53,7 +55,6 @@ class CwDemodulator {
   double Split() const;
   double CharacterDot() const;
   void EndCharacter();
-  void Emit(char c);
 
   double rate_;
   double pitch_hz_ = 700;
@@ -87,7 +88,7 @@ class CwDemodulator {
   std::vector<int> marks_;  // the character's key-down lengths, ms
   std::string elements_;
   bool word_ended_ = true;
-  std::deque<char> chars_;
+  BoundedQueue<char, kMaxChars> chars_;
 };
 
 }  // namespace tono::modem
