@@ -1,13 +1,14 @@
 // The unit's AMTOR and CW receivers on arbitrary input. The first byte chooses what is
 // fed: audio samples to the modem air in CW or in AMTOR (tones, inversion, rate, own
 // SEL-FEC code from the next bytes), or the bytes themselves as seven-unit combinations
-// straight to the FEC decoder. Besides the sanitizers' checks: what comes out is text
-// and bounded.
+// straight to the FEC decoder and, three at a time, to an ARQ station that may have a
+// link. Besides the sanitizers' checks: what comes out is text and bounded.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tono/modem/amtor_arq.h"
 #include "tono/modem/amtor_fec.h"
 #include "tono/modem/modem_air.h"
 
@@ -37,6 +38,23 @@ void Combinations(const uint8_t* data, std::size_t size) {
     }
   }
   Check(out <= size);  // at most one character for each two slots read
+
+  // An ARQ station hearing the bytes as blocks and control signals, in whatever state
+  // they drive it to; when it calls, it answers with its calls.
+  tono::modem::amtor::ArqStation arq;
+  arq.SetOwnCode("DLAB");
+  if ((size & 1) != 0) arq.Call("WXYZ");
+  std::size_t heard = 0;
+  for (std::size_t i = 0; i < size; i += 3) {
+    const std::size_t n = std::min<std::size_t>(size - i, data[i] % 4);
+    arq.Heard(tono::modem::amtor::ArqStation::Signals(data + i, data + i + n));
+    Check(arq.Transmit().size() <= 3);
+    while (arq.Take(c)) {
+      Check(IsText(c));
+      ++heard;
+    }
+  }
+  Check(heard <= size);
 }
 
 void Samples(const uint8_t* data, std::size_t size) {
