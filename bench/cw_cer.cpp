@@ -27,17 +27,6 @@ constexpr double kRate = 22050;
 constexpr double kWpm = 20;
 constexpr double kPitch = 700;
 
-std::string Words(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '\r' || c == '\n') c = ' ';
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,9 +77,9 @@ int main(int argc, char** argv) {
       const double their_cpu = tono::bench::ChildCpuSeconds() - m0;
       const double n = static_cast<double>(text.size());
       std::printf("%d,%d,%.5f,%.5f,%.4f,%.4f,%.2f\n", snr, run,
-                  static_cast<double>(Distance(Words(ours), text)) / n,
-                  static_cast<double>(Distance(Words(theirs), text)) / n, ours_cpu, their_cpu,
-                  static_cast<double>(samples.size()) / kRate);
+                  static_cast<double>(Distance(tono::modem::Words(ours), text)) / n,
+                  static_cast<double>(Distance(tono::modem::Words(theirs), text)) / n, ours_cpu,
+                  their_cpu, static_cast<double>(samples.size()) / kRate);
       std::fflush(stdout);
     }
   }

@@ -22,6 +22,18 @@ inline std::vector<float> TransmitCw(std::string_view text, double wpm, double p
   return RenderTransmission(m);
 }
 
+// The words of a text: line ends made spaces, runs of spaces made one, none at the end.
+inline std::string Words(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
 // What the receiver, expecting start_wpm, makes of the audio followed by a second of
 // silence; spaces at either end dropped.
 inline std::string ReceiveCw(const std::vector<float>& audio, double start_wpm, double pitch_hz,

@@ -20,18 +20,6 @@ namespace {
 constexpr double kPitch = 700;
 constexpr const char* kText = "CQ CQ DE DL1ABC DL1ABC PSE K";
 
-// Spaces and line ends at either end dropped, runs of spaces made one.
-std::string Words(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += c;
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
-
 using CwInterop = PeerTest;
 
 TEST_F(CwInterop, MultimonDecodesWhatWeSend) {
