@@ -119,13 +119,15 @@ def main(argv):
                  for c in conditions]
         print(f"| {snr:+d} | " + " | ".join(cells) + " |")
     print()
-    print("| condition | 1% CER or better from, tono-sim | minimodem | tono-sim better by |")
-    print("|---|---|---|---|")
+    print("| condition | 1% CER or better from here up: tono-sim | minimodem | tono-sim better by"
+          " | CER at -5 dB: tono-sim | minimodem |")
+    print("|---|---|---|---|---|---|")
     for c in conditions:
         ours, theirs = threshold(cer[c]["ours"]), threshold(cer[c]["minimodem"])
         gain = f"{theirs - ours} dB" if ours is not None and theirs is not None else "-"
         fmt = lambda t: "never" if t is None else f"{t:+d} dB"
-        print(f"| {c} | {fmt(ours)} | {fmt(theirs)} | {gain} |")
+        print(f"| {c} | {fmt(ours)} | {fmt(theirs)} | {gain} | {100 * cer[c]['ours'][-5]:.1f}%"
+              f" | {100 * cer[c]['minimodem'][-5]:.1f}% |")
     print()
     print(f"CPU per second of audio: tono-sim {1000 * cpu['ours'] / audio:.2f} ms, minimodem "
           f"{1000 * cpu['minimodem'] / audio:.2f} ms (ratio {cpu['ours'] / cpu['minimodem']:.2f}),"

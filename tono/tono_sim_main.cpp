@@ -57,6 +57,7 @@ constexpr const char* kHelp =
     "  --audio-in FILE    the receiver's audio from a WAV file (then silence), or - for\n"
     "                     standard input\n"
     "  --audio-out FILE   the transmitter's audio to a WAV file, or - for standard output\n"
+    "                     (the pty's path then goes to standard error)\n"
     "  --audio-rate N     the card's sample rate, or the rate of raw audio (8000..192000)\n"
     "  --audio-raw        files and pipes are raw signed 16-bit mono, not WAV\n"
     "  --ptt HOW          keys the transmitter: rts:/dev/ttyUSB1, dtr:/dev/ttyUSB1,\n"
@@ -207,8 +208,10 @@ int main(int argc, char** argv) {
   sigdelset(&during_wait, SIGINT);
   sigdelset(&during_wait, SIGTERM);
 
-  std::printf("%s\n", slave_name);
-  std::fflush(stdout);
+  // With the transmitter's audio on standard output, the pty's path goes to stderr.
+  std::FILE* path_out = radio_options.out_path == "-" ? stderr : stdout;
+  std::fprintf(path_out, "%s\n", slave_name);
+  std::fflush(path_out);
 
   auto unit = std::make_unique<tono::Unit>(options);
   if (on_radio) unit->AttachAir(&radio.air());

@@ -46,7 +46,7 @@ class Unit final : public pc::SerialLine {
   const Transmitter& transmitter() const { return tx_; }
 
   // unit_air.cpp: an air other than the band (a modem) takes the transmitter's
-  // characters and brings what it hears; the band stays silent beside it.
+  // characters and brings what it hears (a unit made with a quiet band has only it).
   void AttachAir(Air* air);
   // A fault of the unit's own (its PTT, its audio) shown to the PC as a line of text.
   void ReportToPc(const std::string& text);

@@ -14,7 +14,8 @@ constexpr double kBaudotSpeeds[] = {45.45, 50, 56.88, 74.2, 100};
 constexpr double kAsciiSpeeds[] = {110, 150, 200, 300};
 constexpr std::size_t kRunsKept = 48;
 constexpr float kTiny = 1e-12F;
-constexpr float kMaxFade = 0.01F;  // 20 dB
+constexpr float kMaxFade = 0.01F;     // 20 dB
+constexpr float kAssumedFade = 0.1F;  // 10 dB
 
 std::complex<float> Rotation(double hz, double rate) {
   return {static_cast<float>(std::cos(-kTwoPi * hz / rate)),
@@ -196,9 +197,17 @@ float Demodulator::Decide(float mark, float space, float& quality) const {
   const float mn = known ? m / (mark_energy_ + kTiny) : m;
   const float sn = known ? s / (space_energy_ + kTiny) : s;
   quality = std::abs(mn - sn) / (mn + sn + kTiny);
-  // Until both tones have been seen, the plain comparison: a leader of mark has taught
-  // nothing of the space tone yet.
-  return known ? m - s - 0.5F * (mark_energy_ - space_energy_) : m - s;
+  if (known) return m - s - 0.5F * (mark_energy_ - space_energy_);
+  // One tone known (a leader and a first character are mostly mark): the other counts
+  // as at most kAssumedFade below it until its bits have shown it; neither known: the
+  // plain comparison.
+  const bool mark_known = learned_[0] >= kLearnedBits;
+  const bool space_known = learned_[1] >= kLearnedBits;
+  if (mark_known == space_known) return m - s;
+  const float me = mark_known ? mark_energy_ : std::max(mark_energy_, kAssumedFade * space_energy_);
+  const float se =
+      space_known ? space_energy_ : std::max(space_energy_, kAssumedFade * mark_energy_);
+  return m - s - 0.5F * (me - se);
 }
 
 void Demodulator::Learn(bool mark) {
