@@ -13,6 +13,7 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kFadeMs = 5;
 constexpr double kRampMs = 2;
 constexpr double kTimingLearn = 0.1;
+constexpr double kClear = 0.5;  // how far the decision must go to count a tone change
 
 }  // namespace
 
@@ -111,6 +112,8 @@ void AmtorReceiver::Reset() {
   pos_ = 0;
   next_read_ = static_cast<double>(n_) + unit_len_;
   prev_d_ = 0;
+  zero_at_ = 0;
+  side_ = 0;
   bits_ = 0;
   bit_count_ = 0;
   in_sync_ = false;
@@ -138,13 +141,19 @@ void AmtorReceiver::Process(const float* samples, std::size_t count) {
     const double se = std::norm(space_sum_);
     const double d = (me - se) / (me + se + 1e-20);
     const auto now = static_cast<double>(n_);
-    if ((prev_d_ > 0) != (d > 0) && std::abs(d - prev_d_) > 0.5) {
-      // A tone change: the sum is halfway through it now, so the unit that began
-      // with the change is read best half a unit on.
-      double target = now + unit_len_ / 2;
-      while (target < next_read_ - unit_len_ / 2) target += unit_len_;
-      while (target > next_read_ + unit_len_ / 2) target -= unit_len_;
-      next_read_ += (target - next_read_) * kTimingLearn;
+    // A tone change: where the decision last crossed zero, once it has gone clearly
+    // to the other side (noise about zero moves nothing). The sum is halfway through
+    // the change there, so the unit that began with it is read best half a unit on.
+    if ((prev_d_ > 0) != (d > 0)) zero_at_ = now - 1 + prev_d_ / (prev_d_ - d + 1e-20);
+    const int side = d > kClear ? 1 : (d < -kClear ? -1 : 0);
+    if (side != 0 && side != side_) {
+      if (side_ != 0) {
+        double target = zero_at_ + unit_len_ / 2;
+        while (target < next_read_ - unit_len_ / 2) target += unit_len_;
+        while (target > next_read_ + unit_len_ / 2) target -= unit_len_;
+        next_read_ += (target - next_read_) * kTimingLearn;
+      }
+      side_ = side;
     }
     prev_d_ = d;
     if (now >= next_read_) {

@@ -94,6 +94,8 @@ class AmtorReceiver {
   uint64_t n_ = 0;
   double next_read_ = 0;
   double prev_d_ = 0;
+  double zero_at_ = 0;  // where the decision last crossed zero
+  int side_ = 0;        // the side it last stood clearly on, 0 for none yet
 
   uint64_t bits_ = 0;  // the last units read, newest in bit 0
   int bit_count_ = 0;

@@ -52,20 +52,26 @@ TEST(AmtorModem, FecCopiesExactly) {
     double space;
     double snr_db;
     uint32_t seed;
+    double lead_units;  // the signal starts this far off the receiver's unit clock
   };
   const Case cases[] = {
-      {8000, 1275, 1445, 100, 1}, {11025, 2125, 2295, 100, 1}, {48000, 1445, 1275, 100, 1},
-      {8000, 1275, 1445, 6, 1},   {8000, 1275, 1445, 6, 2},    {44100, 2125, 2295, 6, 3},
+      {8000, 1275, 1445, 100, 1, 0},    {11025, 2125, 2295, 100, 1, 0.3},
+      {48000, 1445, 1275, 100, 1, 0.5}, {8000, 1275, 1445, 6, 1, 0.5},
+      {8000, 1275, 1445, 6, 2, 0.25},   {44100, 2125, 2295, 6, 3, 0.7},
+      {8000, 1275, 1445, 0, 4, 0.45},
   };
   for (const Case& c : cases) {
-    const std::vector<float> clean = SendFec(kText, c.rate, c.mark, c.space);
+    std::vector<float> clean(static_cast<std::size_t>(c.lead_units * c.rate / kBaud), 0.0F);
+    const std::vector<float> signal = SendFec(kText, c.rate, c.mark, c.space);
+    clean.insert(clean.end(), signal.begin(), signal.end());
     Channel ch;
     ch.snr_db = c.snr_db;
     ch.seed = c.seed;
     ch.mark_hz = c.mark;
     ch.space_hz = c.space;
     EXPECT_EQ(ReceiveFec(Apply(clean, c.rate, ch), c.rate, c.mark, c.space), kText)
-        << c.rate << " Hz, tones " << c.mark << "/" << c.space << ", " << c.snr_db << " dB";
+        << c.rate << " Hz, tones " << c.mark << "/" << c.space << ", " << c.snr_db << " dB, "
+        << c.lead_units << " units off";
   }
 }
 
