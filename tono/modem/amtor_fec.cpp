@@ -74,12 +74,16 @@ uint8_t FecEncoder::Next() {
   return dx;
 }
 
-void FecDecoder::Reset() {
+void FecDecoder::Lost() {
   slots_.clear();
   count_ = 0;
   votes_[0] = votes_[1] = 0;
   dx_known_ = false;
   alphas_ = 0;
+}
+
+void FecDecoder::Reset() {
+  Lost();
   traffic_ = false;
   selcall_.clear();
   muted_ = false;
@@ -87,6 +91,8 @@ void FecDecoder::Reset() {
 }
 
 void FecDecoder::Slot(uint8_t code) {
+  // RQ goes on air only in the phasing: a transmission begins.
+  if (code == kRq && (traffic_ || !selcall_.empty())) Reset();
   const int parity = static_cast<int>(count_++ % 2);
   slots_.push_back(code);
   if (slots_.size() > kDiversitySlots + 1) slots_.pop_front();

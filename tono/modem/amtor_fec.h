@@ -61,8 +61,12 @@ class FecDecoder {
   // The unit's own SEL-FEC code: a SEL-FEC transmission is printed only when it calls it.
   void SetOwnCode(const std::string& code) { own_code_ = code; }
   void SetUsOnSpace(bool on) { baudot_.SetUsOnSpace(on); }
-  // The receiver lost the signal: what comes next is a new transmission.
+  // A new transmission: nothing of the last one is kept.
   void Reset();
+  // The receiver lost the signal for a while: the slots are found again when it comes
+  // back, but the transmission is the same (its shift, and a SEL-FEC's call, hold)
+  // until the phasing of a new one shows.
+  void Lost();
   void Slot(uint8_t code);
   bool Take(char& c);
   bool receiving() const { return dx_known_; }

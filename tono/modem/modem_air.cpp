@@ -148,7 +148,7 @@ void ModemAir::ReceiveAmtor(const float* in, std::size_t count) {
   amtor_rx_.Process(in, count);
   if (amtor_rx_.losses() != amtor_losses_) {
     amtor_losses_ = amtor_rx_.losses();
-    fec_decoder_.Reset();  // the signal was lost: the next is a new transmission
+    fec_decoder_.Lost();
   }
   uint8_t code = 0;
   while (amtor_rx_.Take(code)) fec_decoder_.Slot(code);

@@ -112,6 +112,29 @@ TEST(AmtorFec, SelFecPrintsOnlyAtTheCalledStation) {
   EXPECT_EQ(Decode(Slots("QSL TU\r\n"), "WXYZ"), "QSL TU\r\n");
 }
 
+TEST(AmtorFec, ASelFecForAnotherStaysMutedThroughALoss) {
+  const std::string text = "THIS IS FOR DLAB ONLY, NOT FOR YOU. 73";
+  const std::vector<uint8_t> slots = Slots(text, "DLAB");
+  for (const char* own : {"WXYZ", "DLAB"}) {
+    FecDecoder d;
+    d.SetOwnCode(own);
+    std::string out;
+    char c = 0;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      if (i == slots.size() / 2) d.Lost();  // the receiver lost and found the signal
+      d.Slot(slots[i]);
+      while (d.Take(c)) out += c;
+    }
+    if (std::string(own) == "WXYZ") {
+      EXPECT_EQ(out, "");
+    } else {
+      // The called station loses a few characters while it finds the slots again.
+      EXPECT_EQ(out.substr(0, 10), text.substr(0, 10));
+      EXPECT_EQ(out.substr(out.size() - 8), text.substr(text.size() - 8));
+    }
+  }
+}
+
 TEST(AmtorFec, TwoTransmissionsInARowAndNoiseBetween) {
   std::vector<uint8_t> slots = Slots("FIRST ");
   for (int i = 0; i < 200; ++i) slots.push_back(static_cast<uint8_t>((i * 37 + 11) & 0x7F));

@@ -35,7 +35,7 @@ std::string ReceiveFec(const std::vector<float>& audio, double rate, double mark
     rx.Process(audio.data() + i, std::min<std::size_t>(333, audio.size() - i));
     if (rx.losses() != losses) {
       losses = rx.losses();
-      fec.Reset();
+      fec.Lost();
     }
     uint8_t code = 0;
     char c = 0;
