@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cer_tools.h"
 #include "tests/tono/modem/channel.h"
 #include "tests/tono/modem/command_output.h"
 #include "tono/audio/audio_file.h"
@@ -28,6 +29,10 @@ namespace {
 
 using tono::AirCode;
 using tono::AirSettings;
+using tono::bench::ChildCpuSeconds;
+using tono::bench::CpuSeconds;
+using tono::bench::Distance;
+using tono::bench::Text;
 using tono::modem::Channel;
 using tono::modem::FormatOf;
 
@@ -45,45 +50,6 @@ constexpr Condition kConditions[] = {
     {"75Bd/850Hz +30Hz", 7500, '3', 30, 0},       {"75Bd/850Hz fade10dB", 7500, '3', 0, 10},
 };
 constexpr double kRate = 8000;
-
-std::size_t Distance(const std::string& a, const std::string& b) {
-  std::vector<std::size_t> prev(b.size() + 1);
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) prev[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      row[j] = std::min({prev[j] + 1, row[j - 1] + 1, prev[j - 1] + (a[i - 1] != b[j - 1])});
-    }
-    std::swap(prev, row);
-  }
-  return prev[b.size()];
-}
-
-// Letters, figures and spaces as a QSO has them; one line, as minimodem prints it.
-std::string Text(std::size_t chars, uint32_t seed) {
-  static const char* kWords[] = {"CQ",   "DE",  "DL1ABC", "W1AW",   "599",    "73", "TNX",
-                                 "NAME", "QTH", "RST",    "14085",  "BERLIN", "K",  "UR",
-                                 "HW",   "CPY", "ANT",    "DIPOLE", "100W",   "ES"};
-  std::mt19937 rng(seed);
-  std::string text;
-  while (text.size() < chars) {
-    if (!text.empty()) text += ' ';
-    text += kWords[rng() % std::size(kWords)];
-  }
-  return text;
-}
-
-double CpuSeconds() {
-  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
-double ChildCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_CHILDREN, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 std::string Minimodem(const std::string& path, const tono::modem::FskFormat& f) {
   char command[512];

@@ -15,13 +15,19 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
     case UnitMode::kBaudot:
       air.code = AirCode::kBaudot;
       break;
+    case UnitMode::kCw:
+      air.code = AirCode::kCw;
+      break;
     case UnitMode::kAmtor:
     case UnitMode::kAmtorL:
+      air.code = AirCode::kAmtor;
+      break;
     case UnitMode::kBitInv:
-    case UnitMode::kCw:
-      air.code = AirCode::kNone;  // not on the modem yet
+      air.code = AirCode::kNone;  // not on the modem
       break;
   }
+  // The CW speed the unit paces its characters at: PARIS, ten dots a character.
+  air.cw_wpm = static_cast<uint8_t>(12'000'000 / kCwCharUs);
   air.speed_centibaud = BaudotSpeedCentibaud(s);
   air.speed_auto = s.speed_auto;
   air.tone_digit = s.tone_digit;
@@ -29,6 +35,7 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
   air.tx_inverted = s.tx_inverted;
   air.us_on_space = s.us_on_space;
   air.diddle = s.diddle;
+  air.own_selfec = s.selfec_code;
   return air;
 }
 
@@ -46,7 +53,10 @@ void Unit::ReportToPc(const std::string& text) {
 
 void Unit::TuneAir(uint64_t now_us) {
   if (air_ == nullptr) return;
-  air_->Tune(AirSettingsOf(settings_));
+  AirSettings air = AirSettingsOf(settings_);
+  air.fec = amtor_ == AmtorState::kFec;
+  if (air.fec) air.selcall = selfec_target_;
+  air_->Tune(air);
   // The over ends on the air when the transmitter unkeys: a TAB, a mode change, a kill.
   if (air_keyed_ && !tx_.Keyed()) air_->EndOver(now_us);
   air_keyed_ = tx_.Keyed();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tono {
 
@@ -14,6 +15,8 @@ enum class AirCode : uint8_t {
   kNone,    // a kind the air cannot key or hear (it stays silent and deaf)
   kBaudot,  // RTTY: ITA2, 1 start, 5 data, 1.5 stop bits
   kAscii,   // 1 start, 7 or 8 data, 2 stop bits (11 bits a character)
+  kCw,      // Morse, on-off keying of one tone
+  kAmtor,   // AMTOR mode B (FEC and SEL-FEC), 100 baud
 };
 
 struct AirSettings {
@@ -26,6 +29,10 @@ struct AirSettings {
   bool us_on_space = false;  // Baudot: a space returns the receiver to letters
   bool diddle = false;       // Baudot: LTRS fill while keyed with nothing to send
   uint8_t ascii_bits = 7;    // ASCII: 7 data bits (and a mark in the 8th place) or 8
+  uint8_t cw_wpm = 20;       // CW: the keying speed, PARIS timing
+  bool fec = false;          // AMTOR: a FEC transmission is on (else the air listens)
+  std::string selcall;       // AMTOR: the station a SEL-FEC transmission calls
+  std::string own_selfec;    // AMTOR: the unit's own SEL-FEC code, what it prints for
   bool operator==(const AirSettings&) const = default;
 };
 

@@ -2,7 +2,10 @@
 // the receiver's audio becomes characters. The receiver is deaf while the transmitter
 // is keyed and for kRxHoldMs after (no copy of its own signal), and starts afresh then.
 // Baudot is decoded with the unit's US-on-space setting; ASCII passes the 7 bits of
-// text. Pure: audio in and out through the two calls, PTT read from Ptt().
+// text. CW goes to its own transmitter and receiver, at kCwPitchHz; AMTOR to the FEC
+// transmitter (keyed while the unit's FEC transmission is on) and the FEC receiver,
+// on the unit's tone pair. Pure: audio in and
+// out through the two calls, PTT read from Ptt().
 #pragma once
 
 #include <cstddef>
@@ -10,7 +13,11 @@
 #include <deque>
 
 #include "tono/air/air.h"
+#include "tono/modem/amtor_fec.h"
+#include "tono/modem/amtor_modem.h"
 #include "tono/modem/baudot.h"
+#include "tono/modem/cw_demodulator.h"
+#include "tono/modem/cw_modulator.h"
 #include "tono/modem/demodulator.h"
 #include "tono/modem/modulator.h"
 
@@ -20,6 +27,7 @@ class ModemAir final : public Air {
  public:
   static constexpr double kRxHoldMs = 150;
   static constexpr std::size_t kHeardLimit = 256;
+  static constexpr double kCwPitchHz = 700;
 
   // ascii_bits: how many data bits ASCII characters go out with (7 or 8).
   ModemAir(double in_rate, double out_rate, uint8_t ascii_bits = 7);
@@ -32,12 +40,17 @@ class ModemAir final : public Air {
   // The receiver's next samples, and the transmitter's for the same span.
   void Receive(const float* in, std::size_t count);
   void Render(float* out, std::size_t count);
-  bool Ptt() const { return modulator_.Ptt(); }
-  std::size_t Queued() const { return modulator_.Queued(); }
+  bool Ptt() const { return modulator_.Ptt() || cw_modulator_.Ptt() || amtor_tx_.Ptt(); }
+  std::size_t Queued() const {
+    return modulator_.Queued() + cw_modulator_.Queued() + amtor_tx_.Queued();
+  }
   const Demodulator& demodulator() const { return demodulator_; }
 
  private:
   void Decode(uint16_t data);
+  void Hear(char c);
+  void TuneAmtor(const AirSettings& old);
+  void ReceiveAmtor(const float* in, std::size_t count);
 
   double in_rate_;
   uint8_t ascii_bits_;
@@ -45,6 +58,12 @@ class ModemAir final : public Air {
   bool tuned_ = false;
   Modulator modulator_;
   Demodulator demodulator_;
+  CwModulator cw_modulator_;
+  CwDemodulator cw_demodulator_;
+  amtor::AmtorTransmitter amtor_tx_;
+  amtor::AmtorReceiver amtor_rx_;
+  amtor::FecDecoder fec_decoder_;
+  uint32_t amtor_losses_ = 0;
   BaudotDecoder baudot_;
   std::size_t deaf_samples_ = 0;  // receiver still muted after the transmitter
   bool was_ptt_ = false;

@@ -79,7 +79,9 @@ TEST(UnitAir, TheAirIsTunedFromTheUnitsCommands) {
          s.code = AirCode::kAscii;
          s.speed_centibaud = 11000;
        })},
-      {"\x1bM7", with([](AirSettings& s) { s.code = AirCode::kNone; })},
+      {"\x1bM7", with([](AirSettings& s) { s.code = AirCode::kCw; })},
+      {"\x1bM4", with([](AirSettings& s) { s.code = AirCode::kAmtor; })},
+      {"\x1bM6", with([](AirSettings& s) { s.code = AirCode::kNone; })},
   };
   for (const Case& c : cases) {
     AirUnit u;
@@ -87,6 +89,32 @@ TEST(UnitAir, TheAirIsTunedFromTheUnitsCommands) {
     u.RunFor(200 * kMs);
     EXPECT_EQ(u.air.settings, c.expect) << c.command + 1;
   }
+}
+
+TEST(UnitAir, FecAndSelFecAreTunedOnAndOff) {
+  AirUnit u;
+  u.Send(
+      "\x1b"
+      "FDLAB\x1bM4");
+  u.RunFor(200 * kMs);
+  EXPECT_EQ(u.air.settings.code, AirCode::kAmtor);
+  EXPECT_FALSE(u.air.settings.fec);
+  EXPECT_EQ(u.air.settings.own_selfec, "DLAB");
+  u.Send(
+      "\x1b"
+      "CWXYZ");  // SEL-FEC to WXYZ
+  u.RunFor(200 * kMs);
+  EXPECT_TRUE(u.air.settings.fec);
+  EXPECT_EQ(u.air.settings.selcall, "WXYZ");
+  u.Send("\x1bW");  // kill: back to standby
+  u.RunFor(200 * kMs);
+  EXPECT_FALSE(u.air.settings.fec);
+  u.Send(
+      "\x1b"
+      "B");  // plain FEC calls nobody
+  u.RunFor(200 * kMs);
+  EXPECT_TRUE(u.air.settings.fec);
+  EXPECT_EQ(u.air.settings.selcall, "");
 }
 
 TEST(UnitAir, WhatTheAirHearsReachesThePcOnlyWhileListening) {

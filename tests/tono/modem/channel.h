@@ -18,13 +18,9 @@
 
 namespace tono::modem {
 
-// The whole transmission of text, PTT on to PTT off.
-inline std::vector<float> Transmit(const FskFormat& format, std::string_view text, double rate,
-                                   bool diddle = false, bool us_on_space = false) {
-  Modulator m(rate);
-  m.SetFormat(format, diddle, us_on_space);
-  for (char c : text) m.Send(c);
-  m.End();
+// A transmitter's audio from now until its PTT drops.
+template <class Transmitter>
+std::vector<float> RenderTransmission(Transmitter& m) {
   std::vector<float> out;
   float block[256];
   while (m.Ptt()) {
@@ -32,6 +28,16 @@ inline std::vector<float> Transmit(const FskFormat& format, std::string_view tex
     out.insert(out.end(), block, block + 256);
   }
   return out;
+}
+
+// The whole transmission of text, PTT on to PTT off.
+inline std::vector<float> Transmit(const FskFormat& format, std::string_view text, double rate,
+                                   bool diddle = false, bool us_on_space = false) {
+  Modulator m(rate);
+  m.SetFormat(format, diddle, us_on_space);
+  for (char c : text) m.Send(c);
+  m.End();
+  return RenderTransmission(m);
 }
 
 struct Channel {

@@ -12,6 +12,7 @@
 
 #include "tests/tono/modem/channel.h"
 #include "tests/tono/modem/command_output.h"
+#include "tests/tono/modem/peer.h"
 #include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
 
@@ -66,20 +67,14 @@ std::string MinimodemArgs(const Case& c) {
   return args;
 }
 
-class Minimodem : public ::testing::Test {
+class Minimodem : public PeerTest {
  protected:
   void SetUp() override {
     if (std::system("minimodem --version > /dev/null 2>&1") != 0) {
       FAIL() << "minimodem is not installed (scripts/install-deps --tests)";
     }
-    char dir[] = "/tmp/tono-minimodem-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
+    PeerTest::SetUp();
   }
-  void TearDown() override {
-    if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
-  }
-  std::string dir_;
 };
 
 TEST_F(Minimodem, DecodesWhatWeSend) {

@@ -1,0 +1,154 @@
+// AMTOR ARQ between two stations through the channel simulator: the call and the link,
+// text both ways with "+?" change-overs and a break-in, the end, and through noise
+// nothing wrong delivered; link loss, an unanswered call, a call to our own code and a
+// hostile call do what the unit expects.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "tests/tono/modem/arq_channel.h"
+#include "tono/modem/amtor_code.h"
+
+namespace tono::modem::amtor {
+namespace {
+
+struct Pair {
+  Pair() {
+    a.SetOwnCode("DLAB");
+    b.SetOwnCode("WXYZ");
+  }
+  // Runs until the condition holds or the cycles are spent; false then.
+  template <class Condition>
+  bool RunUntil(ArqChannel& ch, Condition done, int cycles = 2000) {
+    for (int i = 0; i < cycles; ++i) {
+      ch.Cycle(a, b);
+      a_heard += Drain(a);
+      b_heard += Drain(b);
+      ++cycles_run;
+      if (done()) return true;
+    }
+    return false;
+  }
+  ArqStation a;  // the caller: the master
+  ArqStation b;
+  std::string a_heard;
+  std::string b_heard;
+  int cycles_run = 0;
+};
+
+using State = ArqStation::State;
+
+TEST(AmtorArq, LinksAndTextGoesBothWaysWithChangeOvers) {
+  Pair p;
+  ArqChannel ch(100, 1);
+  ASSERT_TRUE(p.a.Call("WXYZ"));
+  ASSERT_TRUE(p.RunUntil(ch, [&] { return p.a.state() == State::kIss; }));
+  EXPECT_EQ(p.b.state(), State::kIrs);
+  EXPECT_TRUE(p.a.master());
+  const std::string first = "GE OM UR RST 599 599 HW? +?";
+  for (char c : first) p.a.Send(c);
+  ASSERT_TRUE(p.RunUntil(ch, [&] { return p.b.state() == State::kIss; }));
+  EXPECT_EQ(p.a.state(), State::kIrs);
+  const std::string second = "R R TNX FER CALL (73) +?";
+  for (char c : second) p.b.Send(c);
+  ASSERT_TRUE(p.RunUntil(ch, [&] { return p.a.state() == State::kIss; }));
+  p.a.Send('K');
+  p.a.End();
+  ASSERT_TRUE(p.RunUntil(
+      ch, [&] { return p.a.state() == State::kStandby && p.b.state() == State::kStandby; }));
+  EXPECT_FALSE(p.a.lost());
+  EXPECT_FALSE(p.b.lost());
+  EXPECT_EQ(p.b_heard, first + "K");
+  EXPECT_EQ(p.a_heard, second);
+}
+
+TEST(AmtorArq, TheIrsBreaksIn) {
+  Pair p;
+  ArqChannel ch(100, 2);
+  ASSERT_TRUE(p.a.Call("WXYZ"));
+  ASSERT_TRUE(p.RunUntil(ch, [&] { return p.a.state() == State::kIss; }));
+  for (int i = 0; i < 100; ++i) p.a.Send(static_cast<char>('A' + i % 26));
+  p.RunUntil(
+      ch, [] { return false; }, 5);
+  p.b.Break();
+  ASSERT_TRUE(p.RunUntil(
+      ch, [&] { return p.b.state() == State::kIss; }, 10));
+  EXPECT_EQ(p.a.state(), State::kIrs);
+  // What the break cut off waits at the master for its next turn; nothing was lost
+  // or doubled of what did go.
+  std::string sent;
+  for (int i = 0; i < 100; ++i) sent += static_cast<char>('A' + i % 26);
+  EXPECT_EQ(p.b_heard, sent.substr(0, p.b_heard.size()));
+  EXPECT_EQ(p.b_heard.size() + p.a.Queued(), sent.size());
+}
+
+TEST(AmtorArq, ThroughNoiseNothingWrongIsDelivered) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "THE QUICK BROWN FOX 1234567890 ";
+  struct Case {
+    double snr_db;
+    double min_cpm;  // characters a minute at least
+  };
+  for (const Case c : {Case{10, 360}, Case{0, 300}, Case{-5, 100}}) {
+    Pair p;
+    ArqChannel ch(c.snr_db, 7);
+    ASSERT_TRUE(p.a.Call("WXYZ"));
+    ASSERT_TRUE(p.RunUntil(ch, [&] { return p.a.state() == State::kIss; })) << c.snr_db;
+    const int start = p.cycles_run;
+    for (char ch_ : text) p.a.Send(ch_);
+    p.RunUntil(
+        ch, [&] { return p.b_heard.size() >= text.size(); }, 4000);
+    const double minutes = (p.cycles_run - start) * kArqCycleMs / 60000;
+    EXPECT_EQ(p.b_heard, text.substr(0, p.b_heard.size())) << c.snr_db << " dB";
+    EXPECT_GE(static_cast<double>(p.b_heard.size()) / minutes, c.min_cpm) << c.snr_db << " dB";
+    EXPECT_NE(p.b.state(), State::kStandby) << c.snr_db << " dB: the link held";
+  }
+}
+
+TEST(AmtorArq, LinkLossAndCallsThatFail) {
+  {
+    Pair p;
+    ArqChannel ch(100, 3);
+    ASSERT_TRUE(p.a.Call("WXYZ"));
+    ASSERT_TRUE(p.RunUntil(ch, [&] { return p.a.state() == State::kIss; }));
+    ch.dead = true;
+    ASSERT_TRUE(p.RunUntil(
+        ch, [&] { return p.a.state() == State::kStandby && p.b.state() == State::kStandby; },
+        ArqStation::kLostCycles + 1));
+    EXPECT_TRUE(p.a.lost());
+    EXPECT_TRUE(p.b.lost());
+  }
+  {
+    Pair p;  // nobody has the code called
+    ArqChannel ch(100, 4);
+    ASSERT_TRUE(p.a.Call("QRMM"));
+    ASSERT_TRUE(p.RunUntil(
+        ch, [&] { return p.a.state() == State::kStandby; }, ArqStation::kCallCycles + 1));
+    EXPECT_TRUE(p.a.lost());
+    EXPECT_EQ(p.b.state(), State::kStandby);
+  }
+  ArqStation s;
+  s.SetOwnCode("DLAB");
+  EXPECT_FALSE(s.Call("DLAB"));  // our own code
+  EXPECT_FALSE(s.Call("DLA"));
+  EXPECT_FALSE(s.Call("dl#b"));
+  EXPECT_EQ(s.state(), State::kStandby);
+}
+
+TEST(AmtorArq, ARandomStreamNeverLinksNorPrints) {
+  ArqStation s;
+  s.SetOwnCode("DLAB");
+  std::mt19937 rng(9);
+  std::uniform_int_distribution<int> any(0, 127);
+  for (int i = 0; i < 20000; ++i) {
+    ArqStation::Signals block(3);
+    for (uint8_t& c : block) c = static_cast<uint8_t>(any(rng));
+    s.Heard(block);
+    ASSERT_EQ(s.state(), State::kStandby);
+  }
+  EXPECT_EQ(Drain(s), "");
+}
+
+}  // namespace
+}  // namespace tono::modem::amtor
