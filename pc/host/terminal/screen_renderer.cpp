@@ -155,8 +155,7 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
   const bool streaming = gap < kQuietUs && !slower_pace;
   // At a slower stream's pace the cursor goes back with every frame, so a key typed
   // into it shows the cursor at once too, as it would with no stream.
-  const bool stream_recent =
-      have_stream_ && now_us - last_stream_us_ < kQuietUs && !slower_pace;
+  const bool stream_recent = have_stream_ && now_us - last_stream_us_ < kQuietUs && !slower_pace;
   // Typing into a stream: the echo is drawn at once, but the cursor stays hidden with the
   // stream and comes back only when the stream pauses (Tick), so a key costs its echo
   // and no trip of the cursor. Typing without a stream shows the cursor at once.
