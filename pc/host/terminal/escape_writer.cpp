@@ -484,7 +484,8 @@ void TermWriter::Restore() {
 bool TermWriter::Place(int row, int column, const CellStyle& style, const CellStyle& look) {
   const bool there = At(row, column);
   const StyleChange change = StyleSeq(style_, style_known_, style, look);
-  const size_t direct = MoveSeq(row, column).size() + change.bytes.size();
+  const std::string move = MoveSeq(row, column);
+  const size_t direct = move.size() + change.bytes.size();
   // Already there in the rendition (text streaming on): no restore can be shorter.
   if (direct == 0) {
     ApplyStyle(change);
@@ -499,13 +500,18 @@ bool TermWriter::Place(int row, int column, const CellStyle& style, const CellSt
     ApplyStyle(StyleSeq(style_, style_known_, style, look));
     return true;
   }
-  MoveTo(row, column);
-  ApplyStyle(StyleSeq(style_, style_known_, style, look));
+  // A move changes neither the rendition nor the character set: both as weighed above.
+  MoveWith(move, row, column);
+  ApplyStyle(change);
   return there;
 }
 
 void TermWriter::MoveTo(int row, int column) {
-  out_ += MoveSeq(row, column);
+  MoveWith(MoveSeq(row, column), row, column);
+}
+
+void TermWriter::MoveWith(const std::string& move, int row, int column) {
+  out_ += move;
   known_ = true;
   pending_ = false;
   row_ = row;
