@@ -1,6 +1,7 @@
 #include "pc/host/terminal/escape_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "pc/host/terminal/cp437.h"
@@ -11,11 +12,24 @@ namespace {
 
 constexpr std::string_view kDecsc = "\0337";
 
+// The pieces of one rendition change: a reset, four attributes, the default colours and
+// two colours at the most. Fixed room, as the renderer weighs several changes a cell.
+class SgrPieces {
+ public:
+  void push_back(std::string_view piece) { pieces_[count_++] = piece; }
+  const std::string_view* begin() const { return pieces_.data(); }
+  const std::string_view* end() const { return pieces_.data() + count_; }
+
+ private:
+  std::array<std::string_view, 8> pieces_{};
+  size_t count_ = 0;
+};
+
 // Joins the pieces of a rendition change, with every SGR sequence (ESC [ params m)
 // among them merged into one; other bytes (shift in, charset designations) keep their
 // order after it: they are independent of the rendition.
-std::string MergeSgr(const std::vector<std::string_view>& pieces) {
-  std::string params, rest;
+std::string MergeSgr(const SgrPieces& pieces) {
+  std::string sgr = "\033[", rest;
   bool any = false;
   for (std::string_view piece : pieces) {
     size_t i = 0;
@@ -25,8 +39,8 @@ std::string MergeSgr(const std::vector<std::string_view>& pieces) {
         while (j < piece.size() && ((piece[j] >= '0' && piece[j] <= '9') || piece[j] == ';')) ++j;
         if (j < piece.size() && piece[j] == 'm') {
           std::string_view p = piece.substr(i + 2, j - i - 2);
-          if (any) params.push_back(';');
-          params.append(p.empty() ? std::string_view("0") : p);
+          if (any) sgr.push_back(';');
+          sgr.append(p.empty() ? std::string_view("0") : p);
           any = true;
           i = j + 1;
           continue;
@@ -37,7 +51,9 @@ std::string MergeSgr(const std::vector<std::string_view>& pieces) {
     }
   }
   if (!any) return rest;
-  return "\033[" + params + "m" + rest;
+  sgr.push_back('m');
+  sgr.append(rest);
+  return sgr;
 }
 
 // Alt keys as Esc and the key (xterm's metaSendsEscape, 1036) while the screen is ours,
@@ -317,7 +333,7 @@ CellStyle TermWriter::Displayable(CellStyle s) const {
 TermWriter::StyleChange TermWriter::Reset(const CellStyle& to) const {
   StyleChange change;
   change.result = to;
-  std::vector<std::string_view> pieces;
+  SgrPieces pieces;
   const bool acs = acs_known_ && acs_on_;
   if (!caps_.sgr.empty()) {
     pieces.push_back(sgr_[static_cast<size_t>(SgrIndex(to, acs))]);
@@ -342,7 +358,7 @@ std::optional<TermWriter::StyleChange> TermWriter::Incremental(const CellStyle& 
       (from.reverse && !to.reverse)) {
     return std::nullopt;
   }
-  std::vector<std::string_view> pieces;
+  SgrPieces pieces;
   if (to.bold && !from.bold) pieces.push_back(caps_.bold);
   if (to.blink && !from.blink) pieces.push_back(caps_.blink);
   if (to.underline && !from.underline) pieces.push_back(caps_.smul);
@@ -468,7 +484,8 @@ void TermWriter::Restore() {
 bool TermWriter::Place(int row, int column, const CellStyle& style, const CellStyle& look) {
   const bool there = At(row, column);
   const StyleChange change = StyleSeq(style_, style_known_, style, look);
-  const size_t direct = MoveSeq(row, column).size() + change.bytes.size();
+  const std::string move = MoveSeq(row, column);
+  const size_t direct = move.size() + change.bytes.size();
   // Already there in the rendition (text streaming on): no restore can be shorter.
   if (direct == 0) {
     ApplyStyle(change);
@@ -483,13 +500,18 @@ bool TermWriter::Place(int row, int column, const CellStyle& style, const CellSt
     ApplyStyle(StyleSeq(style_, style_known_, style, look));
     return true;
   }
-  MoveTo(row, column);
-  ApplyStyle(StyleSeq(style_, style_known_, style, look));
+  // A move changes neither the rendition nor the character set: both as weighed above.
+  MoveWith(move, row, column);
+  ApplyStyle(change);
   return there;
 }
 
 void TermWriter::MoveTo(int row, int column) {
-  out_ += MoveSeq(row, column);
+  MoveWith(MoveSeq(row, column), row, column);
+}
+
+void TermWriter::MoveWith(const std::string& move, int row, int column) {
+  out_ += move;
   known_ = true;
   pending_ = false;
   row_ = row;

@@ -158,6 +158,8 @@ class TermWriter {
   std::optional<StyleChange> Incremental(const CellStyle& from, const CellStyle& to) const;
   StyleChange Reset(const CellStyle& to) const;
   void ApplyStyle(const StyleChange& change);
+  // Writes a move found for the cell and takes the cursor there.
+  void MoveWith(const std::string& move, int row, int column);
   void Acs(bool on);
   void Advance();
 

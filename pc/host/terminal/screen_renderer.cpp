@@ -105,18 +105,26 @@ void ScreenRenderer::FullReset() {
 
 // The looks of the frame's cells, only for the rows that changed since the last frame
 // unless everything has to be looked at again.
+// The frame is kept as the one drawn before the next.
 void ScreenRenderer::ComputeLooks(const ScreenFrame& frame, bool all) {
   for (int r = 0; r < kScreenRows; ++r) {
     const size_t first = static_cast<size_t>(r * kScreenColumns);
-    if (!all && std::memcmp(&frame.cells[first], &frame_.cells[first],
-                            sizeof(uint16_t) * kScreenColumns) == 0) {
+    if (!all && ((frame.changed_rows & ScreenRowBit(r)) == 0 ||
+                 std::memcmp(&frame.cells[first], &frame_.cells[first],
+                             sizeof(uint16_t) * kScreenColumns) == 0)) {
       continue;
     }
     for (size_t i = first; i < first + kScreenColumns; ++i) {
       want_[i] = looks_.LookOf(frame.cells[i], frame.monochrome);
     }
+    std::memcpy(&frame_.cells[first], &frame.cells[first], sizeof(uint16_t) * kScreenColumns);
     open_rows_ |= ScreenRowBit(r);
   }
+  frame_.cursor_row = frame.cursor_row;
+  frame_.cursor_column = frame.cursor_column;
+  frame_.cursor_shape = frame.cursor_shape;
+  frame_.cursor_visible = frame.cursor_visible;
+  frame_.monochrome = frame.monochrome;
 }
 
 void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
@@ -127,7 +135,6 @@ void ScreenRenderer::Render(const ScreenFrame& frame, uint64_t now_us) {
   }
   if (!screen_valid_) FullReset();
   ComputeLooks(frame, !frame_valid_ || frame.monochrome != frame_.monochrome);
-  frame_ = frame;
   frame_valid_ = true;
 
   Cursor cursor;

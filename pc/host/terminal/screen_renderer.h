@@ -46,6 +46,9 @@ struct ScreenFrame {
   uint16_t cursor_shape = 0x0607;
   bool cursor_visible = true;
   bool monochrome = false;  // the adapter is an MDA: its attribute meanings apply
+  // The rows that may differ from the frame drawn before; the others are the same, and
+  // neither compared nor copied again (a received character changes one row of 25).
+  uint32_t changed_rows = kAllScreenRows;
 };
 
 struct RendererOptions {

@@ -492,6 +492,7 @@ void Terminal::Render() {
   Video& video = devices().video;
   // The frame kept from the last render needs only the rows written since.
   const uint32_t rows = video.TakeChangedRows();
+  frame_.changed_rows = frame_valid_ ? rows : kAllScreenRows;
   if (!frame_valid_) {
     frame_.cells = video.cells();
   } else {

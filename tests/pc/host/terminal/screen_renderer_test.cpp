@@ -856,7 +856,43 @@ TEST_P(RendererOnEachTerminal, EveryFrameShowsAsDrawn) {
   ReceiveWindow window;
   Lcg rng;
   uint64_t now = 0;
-  Frame(f, now);
+  // A twin told which rows each frame changed (as the terminal tells it from the video
+  // memory, with a few more rows named than changed) must write the same bytes as the
+  // renderer that compares every row.
+  ScreenRenderer told;
+  told.Begin(caps_, {term_.utf8, term_.onlcr}, 25, 80);
+  told.Enter();
+  told.output().clear();
+  Lcg extra_rows{777};
+  ScreenFrame drawn;
+  bool have_drawn = false;
+  const auto frame_both = [&](const ScreenFrame& frame, uint64_t at) {
+    ScreenFrame hinted = frame;
+    hinted.changed_rows = have_drawn ? ScreenRowBit(static_cast<int>(extra_rows.Next(25))) : 0;
+    for (int r = 0; r < kScreenRows; ++r) {
+      const auto first = frame.cells.begin() + r * kScreenColumns;
+      if (!have_drawn ||
+          !std::equal(first, first + kScreenColumns, drawn.cells.begin() + r * kScreenColumns)) {
+        hinted.changed_rows |= ScreenRowBit(r);
+      }
+    }
+    drawn = frame;
+    have_drawn = true;
+    told.Render(hinted, at);
+    renderer_.Render(frame, at);
+    const std::string told_bytes = told.output();
+    told.output().clear();
+    EXPECT_EQ(told_bytes, renderer_.output());
+    Send();
+  };
+  const auto tick_both = [&](uint64_t at) {
+    told.Tick(at);
+    renderer_.Tick(at);
+    EXPECT_EQ(told.output(), renderer_.output());
+    told.output().clear();
+    Send();
+  };
+  frame_both(f, now);
   ASSERT_EQ(Differences(f), "");
   const std::string line = "CQ CQ DE K1ABC K1ABC PSE K \x10\xb3\xc4\xe9\xfe ";
   static const uint8_t kAttrs[] = {0x07, 0x0F, 0x1E, 0x70, 0x87, 0xF0, 0x00, 0x11,
@@ -917,12 +953,14 @@ TEST_P(RendererOnEachTerminal, EveryFrameShowsAsDrawn) {
     }
     static const uint64_t kGaps[] = {1'000, 8'000, 8'000, 20'000, 150'000, 1'200'000};
     now += kGaps[rng.Next(6)];
-    Frame(f, now);
+    frame_both(f, now);
+    ASSERT_FALSE(HasFailure()) << "step " << step;
     const std::string diffs = Differences(f);
     ASSERT_EQ(diffs, "") << "step " << step;
     if (rng.Next(4) == 0) {
       now += ScreenRenderer::kQuietUs;
-      TickAt(now);
+      tick_both(now);
+      ASSERT_FALSE(HasFailure()) << "step " << step << ", the cursor going back";
       ExpectCursorAt(f);
       ASSERT_EQ(Differences(f), "") << "step " << step << ", after the cursor went back";
     }
