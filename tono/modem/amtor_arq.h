@@ -53,6 +53,8 @@ class ArqStation {
   void Break() { break_ = true; }
   // The ISS ends the link once its text is sent.
   void End() { ending_ = true; }
+  // Standby at once, whatever was going on.
+  void Stop() { ToStandby(false); }
 
   // What the station transmits in its turn of the cycle (empty: it stays silent).
   Signals Transmit();

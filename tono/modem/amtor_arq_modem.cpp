@@ -25,6 +25,9 @@ ArqModem::ArqModem(double in_rate, double out_rate)
 void ArqModem::SetTones(double tx_mark_hz, double tx_space_hz, double rx_mark_hz,
                         double rx_space_hz) {
   tx_.SetTones(tx_mark_hz, tx_space_hz);
+  if (rx_mark_hz == rx_mark_hz_ && rx_space_hz == rx_space_hz_) return;  // (no restart)
+  rx_mark_hz_ = rx_mark_hz;
+  rx_space_hz_ = rx_space_hz;
   rx_.SetTones(rx_mark_hz, rx_space_hz);
 }
 
@@ -54,9 +57,9 @@ void ArqModem::Receive(const float* in, std::size_t count) {
     rx_samples_ += n;
     done += n;
     // The noise floor: a unit's energy every unit while listening (not just after the
-    // silence, which the sums still hold).
+    // silence, which the sums still hold) and the other station's turn is not due.
     listened_ = deaf ? 0 : listened_ + n;
-    if (listened_ >= static_cast<uint64_t>(2 * in_rate_ / kBaud) &&
+    if (listened_ >= static_cast<uint64_t>(2 * in_rate_ / kBaud) && !OtherMayBeOn(RxMs()) &&
         rx_samples_ % static_cast<uint64_t>(in_rate_ / kBaud) < n) {
       floor_.push_back(rx_.DecisionAt(rx_samples_).energy);
       if (floor_.size() > kFloorKept) floor_.pop_front();
@@ -180,10 +183,11 @@ ArqModem::Frame ArqModem::Clearest(double end_ms, int codes, double search_ms) c
 
 ArqModem::Frame ArqModem::TurnEnding(double start_ms, int due) const {
   Frame f = Clearest(start_ms + due * kCodeMs, due, kSearchMs);
+  if (!Present(f)) return {};  // nothing but noise: nothing heard
   if (f.valid) return f;
   const int other = due == 1 ? kBlockChars : 1;
   Frame g = Clearest(start_ms + other * kCodeMs, other, kSearchMs);
-  return g.valid ? g : f;
+  return g.valid && Present(g) ? g : f;
 }
 
 ArqModem::Frame ArqModem::Answer(int due) {
@@ -217,6 +221,24 @@ bool ArqModem::Present(const Frame& f) const {
   auto mid = floor.begin() + static_cast<long>(floor.size() / 2);
   std::nth_element(floor.begin(), mid, floor.end());
   return f.energy > kPresence * *mid;
+}
+
+bool ArqModem::OtherMayBeOn(double ms) const {
+  // Where the other station's turn began, a cycle or more ago, and how long it is.
+  double start = 0;
+  int codes = kBlockChars;
+  if (tracking_) {
+    start = start_ms_;
+    if (station_.state() == ArqStation::State::kIss) codes = 1;
+  } else if (cycling_ && sent_codes_ > 0 && station_.state() != ArqStation::State::kCalling) {
+    start = sent_ms_ + sent_codes_ * kCodeMs + gap_ms_;  // (the round trip known)
+    codes = answer_due_;
+  } else {
+    return false;
+  }
+  const double phase = std::fmod(ms - start + 2 * kArqCycleMs, kArqCycleMs);
+  constexpr double kMargin = 20;
+  return phase < codes * kCodeMs + kMargin || phase > kArqCycleMs - kMargin;
 }
 
 }  // namespace tono::modem::amtor

@@ -13,10 +13,11 @@
 //
 // A turn is framed from the receiver's decisions at the ends of its units, where they
 // are clearest within kSearchMs of where it was due to end (the timing followed so);
-// when that does not pass the check, a turn of the other length (a control signal where
-// a block was due: a change-over asked again) is tried. While its PTT is on a station
-// hears nothing. Both turns and the round trip fit the cycle while the round trip (both
-// ways, with the sound cards' and radios' latencies) is at most kMaxRoundTripMs.
+// one that does not stand above the noise floor is nothing heard (noise alone passes
+// the check too often to be taken for a turn); when that does not pass the check, a turn of the
+// other length (a control signal where a block was due: a change-over asked again) is tried. While
+// its PTT is on a station hears nothing. Both turns and the round trip fit the cycle while the
+// round trip (both ways, with the sound cards' and radios' latencies) is at most kMaxRoundTripMs.
 // Pure: samples in and out, the receiver's and the transmitter's for the same spans.
 #pragma once
 
@@ -37,8 +38,9 @@ class ArqModem {
   static constexpr double kDecideMs = 10;  // a turn is read this long after its end
   static constexpr double kSearchMs = 3;
   static constexpr double kMaxRoundTripMs = 110;
-  // A call or a first answer stands this far above the noise (its units' energy over
-  // the median of the last cycle's heard).
+  // A turn stands this far above the noise, or nothing was heard: its units' energy
+  // over the median of the last units heard where the other station's turn was not
+  // due (before a link: all of them, a call's bursts under half the cycle).
   static constexpr double kPresence = 3;
 
   ArqModem(double in_rate, double out_rate);
@@ -76,6 +78,7 @@ class ArqModem {
   Frame SearchAnswer() const;
   // Whether a frame stands clear of the noise of the cycle before end_ms.
   bool Present(const Frame& f) const;
+  bool OtherMayBeOn(double ms) const;
   void Key(const ArqStation::Signals& codes, double sound_ms);
 
   double in_rate_;
@@ -83,6 +86,8 @@ class ArqModem {
   ArqStation station_;
   AmtorTransmitter tx_;
   AmtorReceiver rx_;
+  double rx_mark_hz_ = 0;
+  double rx_space_hz_ = 0;
   uint64_t rx_samples_ = 0;
   uint64_t tx_samples_ = 0;
   uint64_t listened_ = 0;    // samples since it was last deaf

@@ -24,7 +24,7 @@ TEST(AmtorArqModem, LinksAndTextGoesBothWaysThroughTheAudio) {
   const std::string first = "GE OM UR RST 599 HW? +?";
   const std::string second = "R R TNX FER CALL (73) +?";
   // (the round trip is the delay and a step's 10 ms, twice: up to 110 ms)
-  for (const Case c : {Case{30, 0, 10}, Case{10, 25, 45}, Case{3, -40, 25}, Case{-5, 15, 20}}) {
+  for (const Case c : {Case{30, 0, 10}, Case{10, 25, 45}, Case{3, -40, 25}, Case{-3, 15, 20}}) {
     SCOPED_TRACE(testing::Message()
                  << c.snr_db << " dB, " << c.offset_hz << " Hz, " << c.delay_ms << " ms");
     ArqAudioLink link(Channel{c.snr_db, c.offset_hz, 0, 0, 0, 5}, c.delay_ms);

@@ -3,7 +3,6 @@
 // later than the path's delay).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 
@@ -23,24 +22,16 @@ struct ArqAudioLink {
   ArqAudioLink(const Channel& ch, double delay_ms)
       : a(kRate, kRate),
         b(kRate, kRate),
-        a_to_b(kRate, ch, delay_ms, kSignalPower),
-        b_to_a(kRate, Channel{ch.snr_db, ch.offset_hz, 0, 0, 0, ch.seed + 1}, delay_ms,
-               kSignalPower) {
+        audio(AudioPath(kRate, ch, delay_ms, kSignalPower),
+              AudioPath(kRate, Channel{ch.snr_db, ch.offset_hz, 0, 0, 0, ch.seed + 1}, delay_ms,
+                        kSignalPower),
+              kStep) {
     a.station().SetOwnCode("DLAB");
     b.station().SetOwnCode("WXYZ");
   }
 
   void Step() {
-    a.Receive(in_a.data(), kStep);
-    b.Receive(in_b.data(), kStep);
-    std::array<float, kStep> out_a{};
-    std::array<float, kStep> out_b{};
-    a.Render(out_a.data(), kStep);
-    b.Render(out_b.data(), kStep);
-    for (std::size_t i = 0; i < kStep; ++i) {
-      in_b[i] = a_to_b.Pass(out_a[i]);
-      in_a[i] = b_to_a.Pass(out_b[i]);
-    }
+    audio.Step(a, b);
     char c = 0;
     while (a.station().Take(c)) a_heard += c;
     while (b.station().Take(c)) b_heard += c;
@@ -58,10 +49,7 @@ struct ArqAudioLink {
 
   ArqModem a;  // calls: the master
   ArqModem b;
-  AudioPath a_to_b;
-  AudioPath b_to_a;
-  std::array<float, kStep> in_a{};
-  std::array<float, kStep> in_b{};
+  AudioDuplex audio;
   std::string a_heard;
   std::string b_heard;
   double ms = 0;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "tests/tono/modem/channel.h"
@@ -52,6 +53,35 @@ class AudioPath {
   double phase_ = 0;
   std::mt19937 rng_;
   std::normal_distribution<double> gauss_;
+};
+
+// Two stations' audio for one span: each receives what reached it and renders the same
+// span, and what each keyed goes through its path to the other (nothing while the air
+// between them is dead).
+struct AudioDuplex {
+  AudioPath a_to_b;
+  AudioPath b_to_a;
+  std::vector<float> in_a;
+  std::vector<float> in_b;
+  bool dead = false;
+
+  AudioDuplex(AudioPath ab, AudioPath ba, std::size_t span)
+      : a_to_b(std::move(ab)), b_to_a(std::move(ba)), in_a(span, 0), in_b(span, 0) {}
+
+  template <class A, class B>
+  void Step(A& a, B& b) {
+    const std::size_t n = in_a.size();
+    a.Receive(in_a.data(), n);
+    b.Receive(in_b.data(), n);
+    std::vector<float> out_a(n, 0);
+    std::vector<float> out_b(n, 0);
+    a.Render(out_a.data(), n);
+    b.Render(out_b.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+      in_b[i] = a_to_b.Pass(dead ? 0 : out_a[i]);
+      in_a[i] = b_to_a.Pass(dead ? 0 : out_b[i]);
+    }
+  }
 };
 
 }  // namespace tono::modem
