@@ -133,7 +133,7 @@ void Unit::StepTransmitter(uint64_t now_us) {
     band_.OverEnded(now_us, Sending(), settings_.station_call);
     ToStandby(now_us);
   } else if (amtor_ == AmtorState::kIss) {
-    ToStandby(now_us);  // the end of the over ends the link
+    ToStandby(now_us, false);  // the end of the over ends the link
   }
 }
 

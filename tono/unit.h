@@ -83,7 +83,9 @@ class Unit final : public pc::SerialLine {
   void TakeText(uint64_t now_us, char c);
   void StartFec(uint64_t now_us);
   void StartArqCall(uint64_t now_us, const std::string& code);
-  void ToStandby(uint64_t now_us);
+  // at_once: an air's own link is cut (else, as ISS, its text goes out first).
+  void ToStandby(uint64_t now_us, bool at_once = true);
+  void FollowAirLink(uint64_t now_us);
   void QueueTestText(uint64_t now_us, const std::string& text, bool cw);
 
   // unit_air.cpp: the attached air kept tuned, keyed and heard.
@@ -112,6 +114,7 @@ class Unit final : public pc::SerialLine {
 
   Air* air_ = nullptr;
   bool air_keyed_ = false;
+  ArqLink air_link_ = ArqLink::kStandby;  // the attached air's own ARQ link, as last seen
 };
 
 }  // namespace tono

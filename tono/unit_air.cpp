@@ -36,6 +36,7 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
   air.us_on_space = s.us_on_space;
   air.diddle = s.diddle;
   air.own_selfec = s.selfec_code;
+  if (s.mode == UnitMode::kAmtor) air.own_arq = s.arq_code;  // (answered in ARQ's mode only)
   return air;
 }
 
@@ -44,6 +45,7 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
 void Unit::AttachAir(Air* air) {
   air_ = air;
   air_keyed_ = false;
+  air_link_ = ArqLink::kStandby;
   TuneAir(now_us_);
 }
 
@@ -64,10 +66,39 @@ void Unit::TuneAir(uint64_t now_us) {
 
 void Unit::HearAir(uint64_t now_us) {
   if (air_ == nullptr) return;
+  FollowAirLink(now_us);
   char c = 0;
   while (air_->Heard(c)) {
     if (!tx_.Keyed()) CopyToPc(now_us, c);
   }
+}
+
+// An air that links by itself: the unit's states follow each change of its link (the
+// unit's own change-over on "+?" and its break-in come first, the air's then agree).
+void Unit::FollowAirLink(uint64_t now_us) {
+  const ArqLink link = air_->ArqState();
+  if (link == air_link_) return;
+  air_link_ = link;
+  switch (link) {
+    case ArqLink::kCalling:
+      return;
+    case ArqLink::kStandby:
+      if (amtor_ == AmtorState::kFec || amtor_ == AmtorState::kStandby) return;
+      return ToStandby(now_us);  // the link lost, or the call given up
+    case ArqLink::kIss:
+      if (amtor_ == AmtorState::kIss) return;
+      amtor_ = AmtorState::kIss;
+      break;
+    case ArqLink::kIrs:
+      if (amtor_ == AmtorState::kIrs) return;
+      amtor_ = AmtorState::kIrs;
+      prev_rx_ = 0;
+      break;
+  }
+  link_at_us_ = UINT64_MAX;
+  call_end_us_ = UINT64_MAX;
+  selfec_target_.clear();
+  UpdatePacing(now_us);
 }
 
 }  // namespace tono

@@ -100,6 +100,7 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
         // Break-in: this side takes the link over; the other side's over is cut.
         amtor_ = AmtorState::kIss;
         band_.ArqBreakIn();
+        if (air_ != nullptr) air_->ArqBreak();
         UpdatePacing(now_us);
       }
       return;
@@ -204,10 +205,12 @@ void Unit::StartArqCall(uint64_t now_us, const std::string& code) {
   link_at_us_ = link_station_ >= 0 ? now_us + kArqAnswerUs : UINT64_MAX;
   call_end_us_ = now_us + kArqCallTimeoutUs;
   UpdatePacing(now_us);
+  if (air_ != nullptr) air_->ArqCall(code);
 }
 
-void Unit::ToStandby(uint64_t now_us) {
+void Unit::ToStandby(uint64_t now_us, bool at_once) {
   if (linked_ >= 0) band_.ArqLinkDown();
+  if (air_ != nullptr && air_->ArqState() != ArqLink::kStandby) air_->ArqStop(at_once);
   amtor_ = AmtorState::kStandby;
   linked_ = -1;
   link_station_ = -1;

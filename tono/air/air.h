@@ -19,6 +19,9 @@ enum class AirCode : uint8_t {
   kAmtor,   // AMTOR mode B (FEC and SEL-FEC), 100 baud
 };
 
+// Where an air's own AMTOR ARQ link stands (an air that links by itself: the modem).
+enum class ArqLink : uint8_t { kStandby, kCalling, kIss, kIrs };
+
 struct AirSettings {
   AirCode code = AirCode::kBaudot;
   uint32_t speed_centibaud = 4545;
@@ -33,6 +36,7 @@ struct AirSettings {
   bool fec = false;          // AMTOR: a FEC transmission is on (else the air listens)
   std::string selcall;       // AMTOR: the station a SEL-FEC transmission calls
   std::string own_selfec;    // AMTOR: the unit's own SEL-FEC code, what it prints for
+  std::string own_arq;       // AMTOR: the ARQ code the air answers, empty for none
   bool operator==(const AirSettings&) const = default;
 };
 
@@ -46,6 +50,13 @@ class Air {
   virtual void EndOver(uint64_t now_us) = 0;
   // The next character heard, oldest first; false when there is none.
   virtual bool Heard(char& c) = 0;
+
+  // AMTOR ARQ on an air that links by itself; the others ignore these.
+  virtual void ArqCall(const std::string& /*code*/) {}
+  virtual void ArqBreak() {}
+  // The link goes down: at once, or (as ISS) once the text given is sent.
+  virtual void ArqStop(bool /*at_once*/) {}
+  virtual ArqLink ArqState() const { return ArqLink::kStandby; }
 };
 
 }  // namespace tono

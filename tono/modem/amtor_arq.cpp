@@ -18,6 +18,11 @@ uint8_t LetterCode(char c) {
   return n > 0 ? FromBaudot(codes[n - 1]) : kRq;
 }
 
+// A call's block: the code's letters from first on, three of them.
+ArqStation::Signals CallLetters(const std::string& code, int first) {
+  return {LetterCode(code[first]), LetterCode(code[first + 1]), LetterCode(code[first + 2])};
+}
+
 uint8_t Other(uint8_t cs) {
   return cs == kCs1 ? kCs2 : kCs1;  // (after CS3 the count starts again at CS1)
 }
@@ -41,9 +46,11 @@ bool ArqStation::Call(const std::string& code) {
 }
 
 ArqStation::Signals ArqStation::CallBlock() const {
-  const int first = call_turn_ % 2;  // (1, 2, 3), then (2, 3, 4)
-  return {LetterCode(called_[first]), LetterCode(called_[first + 1]),
-          LetterCode(called_[first + 2])};
+  return CallLetters(called_, call_turn_ % 2);  // (1, 2, 3), then (2, 3, 4)
+}
+
+bool ArqStation::HearsCall(const Signals& signals) const {
+  return own_code_.size() == 4 && signals == CallLetters(own_code_, 0);
 }
 
 void ArqStation::Send(char c) {
@@ -78,12 +85,14 @@ void ArqStation::LinkUp(bool master) {
     BecomeIss();
   } else {
     BecomeIrs();
+    hearing_call_ = true;
   }
 }
 
 void ArqStation::BecomeIrs() {
   state_ = State::kIrs;
   last_cs_ = kCs1;
+  hearing_call_ = false;
   prev_ = 0;
   break_ = false;
   changing_over_ = false;
@@ -122,12 +131,8 @@ void ArqStation::Heard(const Signals& s) {
         call_seen_ = 0;
         return;
       }
-      const Signals first = {LetterCode(own_code_[0]), LetterCode(own_code_[1]),
-                             LetterCode(own_code_[2])};
-      const Signals second = {LetterCode(own_code_[1]), LetterCode(own_code_[2]),
-                              LetterCode(own_code_[3])};
-      if (call_seen_ == 1 && s == second) return LinkUp(false);
-      call_seen_ = s == first ? 1 : 0;
+      if (call_seen_ == 1 && s == CallLetters(own_code_, 1)) return LinkUp(false);
+      call_seen_ = HearsCall(s) ? 1 : 0;
       return;
     }
     case State::kCalling:
@@ -186,6 +191,11 @@ void ArqStation::HeardAsIrs(const Signals& s) {
   }
   failures_ = 0;
   changing_over_ = false;
+  if (hearing_call_ && (s == CallLetters(own_code_, 0) || s == CallLetters(own_code_, 1))) {
+    output_ = {last_cs_};  // the caller missed our answer
+    return;
+  }
+  hearing_call_ = false;
   if (s == Signals{kRq, kRq, kRq}) {
     output_ = {last_cs_};
     return;

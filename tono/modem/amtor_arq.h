@@ -14,7 +14,9 @@
 //         alpha beta, and it becomes the IRS (the other station the ISS);
 //   call  the master sends the called station's code in two blocks, (1, 2, 3) and
 //         (2, 3, 4), in turns; the station whose own code that is answers CS1 and
-//         the link is up, the master the ISS;
+//         the link is up, the master the ISS (until the first other block the IRS
+//         answers the call's blocks with CS1 again, should the master have missed it,
+//         and delivers nothing of them);
 //   end   the ISS sends three alpha once its text is sent; the IRS acknowledges and
 //         both go to standby;
 //   loss  kLostCycles cycles in a row without a good exchange, or a call unanswered
@@ -51,11 +53,15 @@ class ArqStation {
   void Break() { break_ = true; }
   // The ISS ends the link once its text is sent.
   void End() { ending_ = true; }
+  // Standby at once, whatever was going on.
+  void Stop() { ToStandby(false); }
 
   // What the station transmits in its turn of the cycle (empty: it stays silent).
   Signals Transmit();
   void Heard(const Signals& signals);
   bool Take(char& c);
+  // Whether signals are the first block of a call to our own code.
+  bool HearsCall(const Signals& signals) const;
 
   State state() const { return state_; }
   bool master() const { return master_; }
@@ -96,6 +102,7 @@ class ArqStation {
   uint8_t last_cs_ = 0;
   bool break_ = false;
   bool changing_over_ = false;  // beta alpha beta sent, the other station to send
+  bool hearing_call_ = false;   // linked on a call and no text yet: the caller may call on
   BaudotDecoder decoder_;
   char prev_ = 0;
   BoundedQueue<char, 256> out_;

@@ -22,8 +22,18 @@ void AmtorTransmitter::SetTones(double mark_hz, double space_hz) {
   space_hz_ = space_hz;
 }
 
+void AmtorTransmitter::SetPttTimes(double lead_ms, double tail_ms) {
+  lead_ms_ = lead_ms;
+  tail_ms_ = tail_ms;
+}
+
+void AmtorTransmitter::Burst(const std::vector<uint8_t>& codes) {
+  burst_.insert(burst_.end(), codes.begin(), codes.end());
+}
+
 void AmtorTransmitter::Abort() {
   while (fec_.Active()) fec_.Next();  // drops what is left of the transmission
+  burst_.clear();
   if (state_ == State::kLead || state_ == State::kKeyed) {
     state_ = State::kFade;
     span_end_ = static_cast<double>(sample_) + kFadeMs * rate_ / 1000;
@@ -41,19 +51,24 @@ void AmtorTransmitter::NextUnit() {
       break;
     case State::kFade:
       state_ = State::kPttTail;
-      span_end_ += kPttTailMs * rate_ / 1000;
+      span_end_ += tail_ms_ * rate_ / 1000;
       return;
     case State::kPttTail:
       state_ = State::kIdle;
       return;
   }
   if (units_left_ == 0) {
-    if (!fec_.Active()) {
+    if (!Pending()) {
       state_ = State::kFade;
       span_end_ += kFadeMs * rate_ / 1000;
       return;
     }
-    code_ = fec_.Next();
+    if (fec_.Active()) {
+      code_ = fec_.Next();
+    } else {
+      code_ = burst_.front();
+      burst_.pop_front();
+    }
     units_left_ = kUnits;
   }
   --units_left_;
@@ -66,10 +81,10 @@ void AmtorTransmitter::Render(float* out, std::size_t count) {
   const double step_hz = std::abs(space_hz_ - mark_hz_) / ramp;
   const auto fade_step = static_cast<float>(1000.0 / (kFadeMs * rate_));
   for (std::size_t i = 0; i < count; ++i) {
-    if (state_ == State::kIdle && fec_.Active()) {
+    if (state_ == State::kIdle && Pending()) {
       state_ = State::kLead;
       sample_ = 0;
-      span_end_ = kPttLeadMs * rate_ / 1000;
+      span_end_ = lead_ms_ * rate_ / 1000;
       units_left_ = 0;
       gain_ = 0;
       freq_hz_ = mark_hz_;
@@ -141,6 +156,9 @@ void AmtorReceiver::Process(const float* samples, std::size_t count) {
     const double se = std::norm(space_sum_);
     const double d = (me - se) / (me + se + 1e-20);
     const auto now = static_cast<double>(n_);
+    if (!decisions_.empty()) {
+      decisions_[n_ % decisions_.size()] = {static_cast<float>(d), static_cast<float>(me + se)};
+    }
     // A tone change: where the decision last crossed zero, once it has gone clearly
     // to the other side (noise about zero moves nothing). The sum is halfway through
     // the change there, so the unit that began with it is read best half a unit on.
@@ -192,6 +210,11 @@ void AmtorReceiver::Unit(bool mark) {
     return;
   }
   slots_.Push(code);
+}
+
+AmtorReceiver::Decided AmtorReceiver::DecisionAt(uint64_t n) const {
+  if (decisions_.empty() || n == 0 || n > n_ || n_ - n >= decisions_.size()) return {};
+  return decisions_[n % decisions_.size()];
 }
 
 bool AmtorReceiver::Take(uint8_t& code) {

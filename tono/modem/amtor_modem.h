@@ -34,20 +34,30 @@ class AmtorTransmitter {
 
   explicit AmtorTransmitter(double sample_rate) : rate_(sample_rate) {}
   void SetTones(double mark_hz, double space_hz);
+  // How long PTT leads the first unit and trails the fade (ARQ's bursts keep both short).
+  void SetPttTimes(double lead_ms, double tail_ms);
   FecEncoder& fec() { return fec_; }
+  // Combinations keyed as one transmission of their own once the FEC's is over (PTT
+  // on, the lead, the units, the fade, the tail).
+  void Burst(const std::vector<uint8_t>& codes);
   void Abort();
   void Render(float* out, std::size_t count);
-  bool Ptt() const { return fec_.Active() || state_ != State::kIdle; }
+  bool Ptt() const { return fec_.Active() || !burst_.empty() || state_ != State::kIdle; }
   std::size_t Queued() const { return fec_.Queued(); }
 
  private:
   enum class State : uint8_t { kIdle, kLead, kKeyed, kFade, kPttTail };
   void NextUnit();
 
+  bool Pending() const { return fec_.Active() || !burst_.empty(); }
+
   double rate_;
   double mark_hz_ = 1275;
   double space_hz_ = 1445;
+  double lead_ms_ = kPttLeadMs;
+  double tail_ms_ = kPttTailMs;
   FecEncoder fec_;
+  std::deque<uint8_t> burst_;
   State state_ = State::kIdle;
   uint64_t sample_ = 0;
   double span_end_ = 0;
@@ -72,6 +82,18 @@ class AmtorReceiver {
   void Process(const float* samples, std::size_t count);
   // The next combination read.
   bool Take(uint8_t& code);
+  // What the two tones' sums showed after a sample: the decision (-1 space to +1 mark)
+  // and the energy, for the unit that ends there.
+  struct Decided {
+    float decision = 0;
+    float energy = 0;
+  };
+  // Keeps what the last count samples showed, for a reader that frames the units
+  // itself.
+  void KeepDecisions(std::size_t count) { decisions_.assign(count, Decided{}); }
+  // After sample n (counted from 1, the first processed); zeros where not kept.
+  Decided DecisionAt(uint64_t n) const;
+  uint64_t processed() const { return n_; }
   bool in_sync() const { return in_sync_; }
   // Counts the times the signal was given up (the decoder starts afresh then).
   uint32_t losses() const { return losses_; }
@@ -104,6 +126,7 @@ class AmtorReceiver {
   std::deque<bool> recent_;  // validity of the last slots
   uint32_t losses_ = 0;
   BoundedQueue<uint8_t, kMaxSlots> slots_;
+  std::vector<Decided> decisions_;  // a ring, by sample
 };
 
 }  // namespace tono::modem::amtor

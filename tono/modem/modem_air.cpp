@@ -28,7 +28,8 @@ ModemAir::ModemAir(double in_rate, double out_rate, uint8_t ascii_bits)
       cw_modulator_(out_rate),
       cw_demodulator_(in_rate),
       amtor_tx_(out_rate),
-      amtor_rx_(in_rate) {
+      amtor_rx_(in_rate),
+      arq_(in_rate, out_rate) {
   Tune(settings_);
 }
 
@@ -62,7 +63,8 @@ void ModemAir::Send(uint64_t, char c) {
   if (settings_.code == AirCode::kNone) return;
   if (settings_.code == AirCode::kCw) return cw_modulator_.Send(c);
   if (settings_.code == AirCode::kAmtor) {
-    if (amtor_tx_.fec().Active()) amtor_tx_.fec().Send(c);
+    if (amtor_tx_.fec().Active()) return amtor_tx_.fec().Send(c);
+    if (arq_.station().state() != amtor::ArqStation::State::kStandby) arq_.station().Send(c);
     return;
   }
   modulator_.Send(c);
@@ -71,7 +73,37 @@ void ModemAir::Send(uint64_t, char c) {
 void ModemAir::EndOver(uint64_t) {
   modulator_.End();
   cw_modulator_.End();
-  amtor_tx_.fec().End();
+  amtor_tx_.fec().End();  // (an ARQ link ends by ArqStop)
+}
+
+void ModemAir::ArqCall(const std::string& code) {
+  if (settings_.code == AirCode::kAmtor && !settings_.fec) arq_.station().Call(code);
+}
+
+void ModemAir::ArqBreak() {
+  if (arq_.station().state() == amtor::ArqStation::State::kIrs) arq_.station().Break();
+}
+
+void ModemAir::ArqStop(bool at_once) {
+  if (!at_once && arq_.station().state() == amtor::ArqStation::State::kIss) {
+    return arq_.station().End();
+  }
+  arq_.station().Stop();
+  arq_.Abort();
+}
+
+ArqLink ModemAir::ArqState() const {
+  switch (arq_.station().state()) {
+    case amtor::ArqStation::State::kStandby:
+      return ArqLink::kStandby;
+    case amtor::ArqStation::State::kCalling:
+      return ArqLink::kCalling;
+    case amtor::ArqStation::State::kIss:
+      return ArqLink::kIss;
+    case amtor::ArqStation::State::kIrs:
+      return ArqLink::kIrs;
+  }
+  return ArqLink::kStandby;
 }
 
 bool ModemAir::Heard(char& c) {
@@ -83,6 +115,11 @@ bool ModemAir::Heard(char& c) {
 
 void ModemAir::Receive(const float* in, std::size_t count) {
   if (settings_.code == AirCode::kNone) return;
+  if (settings_.code == AirCode::kAmtor && !settings_.fec) {
+    arq_.Receive(in, count);  // its own timing and deafness
+    char c = 0;
+    while (arq_.station().Take(c)) Hear(c);
+  }
   const bool ptt = Ptt();
   if (ptt) {
     was_ptt_ = true;
@@ -120,6 +157,14 @@ void ModemAir::Render(float* out, std::size_t count) {
   modulator_.Render(out, count);
   AddRender(cw_modulator_, out, count);
   AddRender(amtor_tx_, out, count);
+  // (every span, its cycle counted in samples)
+  float block[256];
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t n = std::min(count - done, std::size(block));
+    arq_.Render(block, n);
+    for (std::size_t i = 0; i < n; ++i) out[done + i] += block[i];
+    done += n;
+  }
 }
 
 void ModemAir::TuneAmtor(const AirSettings& old) {
@@ -132,6 +177,9 @@ void ModemAir::TuneAmtor(const AirSettings& old) {
     amtor_rx_.SetTones(rx.mark_hz, rx.space_hz);
   }
   fec_decoder_.SetOwnCode(s.own_selfec);
+  arq_.SetTones(tx.mark_hz, tx.space_hz, rx.mark_hz, rx.space_hz);
+  arq_.station().SetOwnCode(s.own_arq);
+  if (s.code != AirCode::kAmtor || s.fec) ArqStop(true);
   fec_decoder_.SetUsOnSpace(s.us_on_space);
   const bool fec = s.code == AirCode::kAmtor && s.fec;
   if (!fec) {

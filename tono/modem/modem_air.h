@@ -4,15 +4,18 @@
 // Baudot is decoded with the unit's US-on-space setting; ASCII passes the 7 bits of
 // text. CW goes to its own transmitter and receiver, at kCwPitchHz; AMTOR to the FEC
 // transmitter (keyed while the unit's FEC transmission is on) and the FEC receiver,
-// on the unit's tone pair. Pure: audio in and
+// on the unit's tone pair; AMTOR ARQ to the ARQ modem, which calls, answers the unit's
+// own ARQ code and keeps its own timing and deafness. Pure: audio in and
 // out through the two calls, PTT read from Ptt().
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "tono/air/air.h"
+#include "tono/modem/amtor_arq_modem.h"
 #include "tono/modem/amtor_fec.h"
 #include "tono/modem/amtor_modem.h"
 #include "tono/modem/baudot.h"
@@ -36,11 +39,17 @@ class ModemAir final : public Air {
   void Send(uint64_t now_us, char c) override;
   void EndOver(uint64_t now_us) override;
   bool Heard(char& c) override;
+  void ArqCall(const std::string& code) override;
+  void ArqBreak() override;
+  void ArqStop(bool at_once) override;
+  ArqLink ArqState() const override;
 
   // The receiver's next samples, and the transmitter's for the same span.
   void Receive(const float* in, std::size_t count);
   void Render(float* out, std::size_t count);
-  bool Ptt() const { return modulator_.Ptt() || cw_modulator_.Ptt() || amtor_tx_.Ptt(); }
+  bool Ptt() const {
+    return modulator_.Ptt() || cw_modulator_.Ptt() || amtor_tx_.Ptt() || arq_.Ptt();
+  }
   std::size_t Queued() const {
     return modulator_.Queued() + cw_modulator_.Queued() + amtor_tx_.Queued();
   }
@@ -63,6 +72,7 @@ class ModemAir final : public Air {
   amtor::AmtorTransmitter amtor_tx_;
   amtor::AmtorReceiver amtor_rx_;
   amtor::FecDecoder fec_decoder_;
+  amtor::ArqModem arq_;
   uint32_t amtor_losses_ = 0;
   BaudotDecoder baudot_;
   std::size_t deaf_samples_ = 0;  // receiver still muted after the transmitter

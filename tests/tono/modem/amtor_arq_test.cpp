@@ -63,6 +63,29 @@ TEST(AmtorArq, LinksAndTextGoesBothWaysWithChangeOvers) {
   EXPECT_EQ(p.a_heard, second);
 }
 
+TEST(AmtorArq, ACallerThatMissedTheAnswerCallsOnAndNothingIsPrinted) {
+  Pair p;
+  ArqChannel ch(100, 5);
+  ASSERT_TRUE(p.a.Call("WXYZ"));
+  // The called station links and answers; its first two answers are lost.
+  for (int i = 0; i < 40 && p.b.state() != State::kIrs; ++i) {
+    p.b.Heard(ch.Pass(p.a.Transmit()));
+    if (p.b.state() != State::kIrs) p.a.Heard(ch.Pass(p.b.Transmit()));
+  }
+  ASSERT_EQ(p.b.state(), State::kIrs);
+  p.a.Heard({});
+  p.b.Heard(p.a.Transmit());
+  p.a.Heard({});
+  EXPECT_EQ(p.a.state(), State::kCalling);
+  ASSERT_TRUE(p.RunUntil(
+      ch, [&] { return p.a.state() == State::kIss; }, 4));
+  for (char c : std::string("QSL")) p.a.Send(c);
+  ASSERT_TRUE(p.RunUntil(
+      ch, [&] { return p.b_heard.size() >= 3; }, 10));
+  EXPECT_EQ(Drain(p.b), "");
+  EXPECT_EQ(p.b_heard, "QSL");
+}
+
 TEST(AmtorArq, TheIrsBreaksIn) {
   Pair p;
   ArqChannel ch(100, 2);

@@ -49,18 +49,33 @@ struct Channel {
   uint32_t seed = 1;
 };
 
+// A Hilbert transformer (Hamming-windowed), 2 kHilbertHalf + 1 taps centred on the
+// sample it turns.
+inline constexpr int kHilbertHalf = 63;
+inline std::vector<double> HilbertTaps() {
+  std::vector<double> taps(2 * kHilbertHalf + 1, 0);
+  for (int k = -kHilbertHalf; k <= kHilbertHalf; ++k) {
+    if (k % 2 != 0) {
+      const double w = 0.54 + 0.46 * std::cos(std::numbers::pi * k / kHilbertHalf);
+      taps[static_cast<std::size_t>(k + kHilbertHalf)] = 2 / (std::numbers::pi * k) * w;
+    }
+  }
+  return taps;
+}
+
+// White noise's standard deviation at a sample rate for an SNR in 3 kHz: noise of power
+// N in 3 kHz is its density times the full band, rate / 2.
+inline double NoiseSigma(double signal_power, double snr_db, double rate) {
+  const double noise_3k = signal_power / std::pow(10.0, snr_db / 10);
+  return std::sqrt(noise_3k * (rate / 2) / 3000);
+}
+
 // Moves, fades and adds noise. The signal's power is taken from its keyed part.
 inline std::vector<float> Apply(const std::vector<float>& clean, double rate, const Channel& ch) {
   std::vector<float> out(clean.size());
   // The analytic signal by a Hilbert FIR, to move and to split the two tones.
-  const int half = 63;
-  std::vector<double> hilbert(2 * half + 1, 0);
-  for (int k = -half; k <= half; ++k) {
-    if (k % 2 != 0) {
-      const double w = 0.54 + 0.46 * std::cos(std::numbers::pi * k / half);
-      hilbert[static_cast<std::size_t>(k + half)] = 2 / (std::numbers::pi * k) * w;
-    }
-  }
+  const int half = kHilbertHalf;
+  const std::vector<double> hilbert = HilbertTaps();
   const double fade = std::pow(10.0, -ch.fade_db / 20);
   const double mid = (ch.mark_hz + ch.space_hz) / 2;
   double phase = 0;
@@ -93,9 +108,7 @@ inline std::vector<float> Apply(const std::vector<float>& clean, double rate, co
     }
   }
   sig_power /= static_cast<double>(std::max<std::size_t>(sig_count, 1));
-  // Noise of power N in 3 kHz: its density times the full band rate / 2.
-  const double noise_3k = sig_power / std::pow(10.0, ch.snr_db / 10);
-  const double sigma = std::sqrt(noise_3k * (rate / 2) / 3000);
+  const double sigma = NoiseSigma(sig_power, ch.snr_db, rate);
   std::mt19937 rng(ch.seed);
   std::normal_distribution<double> gauss(0, sigma);
   for (float& x : out) x = static_cast<float>(x + gauss(rng));

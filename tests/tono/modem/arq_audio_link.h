@@ -1,0 +1,58 @@
+// Two AMTOR ARQ modems on audio through a simulated path each way, run 10 ms at a time:
+// each hears what the other keyed, delayed, moved and with noise (each way a step, 10 ms,
+// later than the path's delay).
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "tests/tono/modem/audio_path.h"
+#include "tono/modem/amtor_arq_modem.h"
+#include "tono/modem/amtor_modem.h"
+
+namespace tono::modem::amtor {
+
+struct ArqAudioLink {
+  static constexpr double kRate = 8000;
+  static constexpr std::size_t kStep = 80;  // 10 ms
+  // The transmitter's keyed sine: its power.
+  static constexpr double kSignalPower =
+      AmtorTransmitter::kAmplitude * AmtorTransmitter::kAmplitude / 2.0;
+
+  ArqAudioLink(const Channel& ch, double delay_ms)
+      : a(kRate, kRate),
+        b(kRate, kRate),
+        audio(AudioPath(kRate, ch, delay_ms, kSignalPower),
+              AudioPath(kRate, Channel{ch.snr_db, ch.offset_hz, 0, 0, 0, ch.seed + 1}, delay_ms,
+                        kSignalPower),
+              kStep) {
+    a.station().SetOwnCode("DLAB");
+    b.station().SetOwnCode("WXYZ");
+  }
+
+  void Step() {
+    audio.Step(a, b);
+    char c = 0;
+    while (a.station().Take(c)) a_heard += c;
+    while (b.station().Take(c)) b_heard += c;
+    ms += 10;
+  }
+  // Runs until the condition holds or the time is spent; false then.
+  template <class Condition>
+  bool RunUntil(Condition done, double max_ms) {
+    for (const double end = ms + max_ms; ms < end;) {
+      Step();
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  ArqModem a;  // calls: the master
+  ArqModem b;
+  AudioDuplex audio;
+  std::string a_heard;
+  std::string b_heard;
+  double ms = 0;
+};
+
+}  // namespace tono::modem::amtor
