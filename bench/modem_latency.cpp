@@ -54,7 +54,8 @@ std::vector<float> Keyed(const tono::modem::FskFormat& f, const std::string& tex
       m.Render(&s, 1);
       out.push_back(s);
     }
-    stop_at.push_back(static_cast<double>(out.size()) + before_stop);
+    // (the start bit's first sample is the last one rendered)
+    stop_at.push_back(static_cast<double>(out.size() - 1) + before_stop);
   }
   m.End();
   const std::vector<float> rest = tono::modem::RenderTransmission(m);
