@@ -7,7 +7,7 @@
 // once. CPU is each decoder's own processor time per second of audio.
 //
 // Prints CSV: condition,snr_db,run,ours_cer,minimodem_cer,ours_cpu_s,minimodem_cpu_s,audio_s
-// usage: modem_cer [runs] [chars] [workdir]
+// usage: modem_cer [runs] [chars] [workdir] [condition: only the one of this name]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,9 +74,11 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
   const std::size_t chars = argc > 2 ? static_cast<std::size_t>(std::atoi(argv[2])) : 300;
   const std::string dir = argc > 3 ? argv[3] : "/tmp";
+  const std::string only = argc > 4 ? argv[4] : "";
   const std::string path = dir + "/modem_cer." + std::to_string(getpid()) + ".wav";
   std::printf("condition,snr_db,run,ours_cer,minimodem_cer,ours_cpu_s,minimodem_cpu_s,audio_s\n");
   for (const Condition& c : kConditions) {
+    if (!only.empty() && only != c.name) continue;
     AirSettings s;
     s.code = AirCode::kBaudot;
     s.speed_centibaud = c.centibaud;
