@@ -24,6 +24,11 @@ from amtor_contact import NO_BAND_CQ_S, SEED, setup_record
 
 # 20 pairs of the timer's nearest to 900 Hz and 750 Hz, each for about 100 ms.
 ALARM = [(901, 100), (750, 100)] * 20
+# The tones' lengths are the program's own delays on the host clock, which a loaded
+# machine stretches by tens of milliseconds; their exact lengths are measured on virtual
+# time in the unit tests, so here a tone need only be of its pattern's kind.
+ALARM_WITHIN_MS = 30
+BEEP_WITHIN_MS = 25
 OSC_RE = re.compile(rb"\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)")
 
 
@@ -173,7 +178,7 @@ def alarm(build_dir):
         # Over once the file holds all of it, its last tone ended.
         def alarm_over():
             found = tones(*read_wav(wav, finished=False))
-            return find_run(found, ALARM, 9, 6) is not None
+            return find_run(found, ALARM, 9, ALARM_WITHIN_MS) is not None
 
         e2e.wait_until(alarm_over, "the end of the alarm in the WAV file", timeout=20)
         rung = bells(out)
@@ -193,11 +198,11 @@ def alarm(build_dir):
         dorv.check_terminal_restored()
 
         found = tones(*read_wav(wav))
-        start = find_run(found, ALARM, 9, 6)
+        start = find_run(found, ALARM, 9, ALARM_WITHIN_MS)
         e2e.check(start is not None, "no alarm of 20 pairs in " +
                   ", ".join(f"{hz:.0f} Hz {ms:.1f} ms" for hz, _, ms in found[:60]))
         after, beeps = found[start + 40:], 0
-        while (at := find_run(after, [(1000, 75), (500, 75)], 10, 5)) is not None:
+        while (at := find_run(after, [(1000, 75), (500, 75)], 10, BEEP_WITHIN_MS)) is not None:
             beeps += 1
             after = after[at + 2:]
         e2e.check(beeps == refused == 1, f"{beeps} error beeps after the alarm, {refused} "
