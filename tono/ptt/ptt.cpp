@@ -138,11 +138,11 @@ class RigPtt final : public Ptt {
 
 }  // namespace
 
-std::unique_ptr<Ptt> OpenPtt(const std::string& spec, std::string& error) {
-  if (spec == "none" || spec.empty()) return std::make_unique<NoPtt>();
-  const auto colon = spec.find(':');
-  const std::string kind = spec.substr(0, colon);
-  const std::string rest = colon == std::string::npos ? "" : spec.substr(colon + 1);
+std::unique_ptr<Ptt> OpenPtt(const std::string& how, std::string& error) {
+  if (how == "none" || how.empty()) return std::make_unique<NoPtt>();
+  const auto colon = how.find(':');
+  const std::string kind = how.substr(0, colon);
+  const std::string rest = colon == std::string::npos ? "" : how.substr(colon + 1);
   if ((kind == "rts" || kind == "dtr") && !rest.empty()) {
     const int fd = open(rest.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -174,7 +174,7 @@ std::unique_ptr<Ptt> OpenPtt(const std::string& spec, std::string& error) {
     if (!ptt->Set(false, error)) return nullptr;
     return ptt;
   }
-  error = "--ptt " + spec + ": use none, rts:DEVICE, dtr:DEVICE or rig:HOST:PORT";
+  error = "--ptt " + how + ": use none, rts:DEVICE, dtr:DEVICE or rig:HOST:PORT";
   return nullptr;
 }
 

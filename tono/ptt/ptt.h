@@ -16,8 +16,8 @@ class Ptt {
   virtual bool Set(bool on, std::string& error) = 0;
 };
 
-// spec: "none", "rts:DEVICE", "dtr:DEVICE" or "rig:HOST:PORT". nullptr and the reason
+// how: "none", "rts:DEVICE", "dtr:DEVICE" or "rig:HOST:PORT". nullptr and the reason
 // when it is malformed or cannot be opened.
-std::unique_ptr<Ptt> OpenPtt(const std::string& spec, std::string& error);
+std::unique_ptr<Ptt> OpenPtt(const std::string& how, std::string& error);
 
 }  // namespace tono::ptt

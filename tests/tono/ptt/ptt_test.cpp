@@ -103,7 +103,7 @@ TEST(Ptt, ADaemonThatNeverAnswersIsAnErrorInBoundedTime) {
 
 TEST(Ptt, WaysThatCannotWorkAreRefusedWithTheReason) {
   struct Case {
-    const char* spec;
+    const char* how;
     const char* reason;
   };
   const Case cases[] = {
@@ -116,8 +116,8 @@ TEST(Ptt, WaysThatCannotWorkAreRefusedWithTheReason) {
   };
   for (const Case& c : cases) {
     std::string error;
-    EXPECT_EQ(OpenPtt(c.spec, error), nullptr) << c.spec;
-    EXPECT_NE(error.find(c.reason), std::string::npos) << c.spec << ": " << error;
+    EXPECT_EQ(OpenPtt(c.how, error), nullptr) << c.how;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.how << ": " << error;
   }
   std::string error;
   auto vox = OpenPtt("none", error);
