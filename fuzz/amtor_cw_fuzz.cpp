@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_audio.h"
 #include "tono/modem/amtor_arq.h"
 #include "tono/modem/amtor_fec.h"
 #include "tono/modem/modem_air.h"
@@ -21,8 +22,6 @@ void Check(bool ok) {
 bool IsText(char c) {
   return c == '\r' || c == '\n' || (c >= 32 && c < 127);
 }
-
-constexpr double kRates[] = {8000, 11025, 12000, 44100, 48000};
 
 void Combinations(const uint8_t* data, std::size_t size) {
   tono::modem::amtor::FecDecoder fec;
@@ -64,14 +63,10 @@ void Samples(const uint8_t* data, std::size_t size) {
   s.rx_inverted = (data[1] & 0x40) != 0;
   s.cw_wpm = static_cast<uint8_t>(5 + data[1] % 50);
   s.own_selfec = (data[1] & 0x80) != 0 ? "DLAB" : "";
-  const double rate = kRates[data[2] % std::size(kRates)];
+  const double rate = fuzz::kAudioRates[data[2] % std::size(fuzz::kAudioRates)];
   tono::modem::ModemAir air(rate, rate);
   air.Tune(s);
-  std::vector<float> samples;
-  for (std::size_t i = 3; i + 1 < size; i += 2) {
-    samples.push_back(static_cast<float>(static_cast<int16_t>(data[i] | data[i + 1] << 8)) /
-                      32768.0F);
-  }
+  const std::vector<float> samples = fuzz::SamplesFrom(data, 3, size);
   std::size_t at = 0;
   std::size_t block = 1 + data[1] % 97;
   std::size_t heard = 0;

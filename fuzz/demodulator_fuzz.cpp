@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_audio.h"
 #include "tono/modem/modem_air.h"
 
 namespace {
@@ -16,7 +17,6 @@ void Check(bool ok) {
 }
 
 constexpr uint32_t kSpeeds[] = {4545, 5000, 5688, 7420, 7500, 10000, 11000, 15000, 30000, 0};
-constexpr double kRates[] = {8000, 11025, 12000, 44100, 48000};
 
 }  // namespace
 
@@ -29,14 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   s.tone_digit = static_cast<char>('1' + data[1] % 6);
   s.rx_inverted = (data[1] & 0x40) != 0;
   s.us_on_space = (data[1] & 0x80) != 0;
-  const double rate = kRates[data[2] % std::size(kRates)];
+  const double rate = fuzz::kAudioRates[data[2] % std::size(fuzz::kAudioRates)];
   tono::modem::ModemAir air(rate, rate, (data[2] & 0x80) != 0 ? 8 : 7);
   air.Tune(s);
-  std::vector<float> samples;
-  for (std::size_t i = 3; i + 1 < size; i += 2) {
-    samples.push_back(static_cast<float>(static_cast<int16_t>(data[i] | data[i + 1] << 8)) /
-                      32768.0F);
-  }
+  const std::vector<float> samples = fuzz::SamplesFrom(data, 3, size);
   std::size_t at = 0;
   std::size_t block = 1 + data[1] % 97;
   while (at < samples.size()) {
