@@ -14,16 +14,18 @@
 // A turn is framed from the receiver's decisions at the ends of its units, where they
 // are clearest within kSearchMs of where it was due to end (the timing followed so);
 // one that does not stand above the noise floor is nothing heard (noise alone passes
-// the check too often to be taken for a turn); when that does not pass the check, a turn of the
-// other length (a control signal where a block was due: a change-over asked again) is tried. While
-// its PTT is on a station hears nothing. Both turns and the round trip fit the cycle while the
-// round trip (both ways, with the sound cards' and radios' latencies) is at most kMaxRoundTripMs.
-// Pure: samples in and out, the receiver's and the transmitter's for the same spans.
+// the check too often to be taken for a turn), and so is one not read for sure (kSure). Where the
+// master was due a block and did not read one, it tries a control signal (a change-over asked
+// again). While its PTT is on a station hears nothing. Both turns and the round trip fit the cycle
+// while the round trip (both ways, with the sound cards' and radios' latencies) is at most
+// kMaxRoundTripMs. Pure: samples in and out, the receiver's and the transmitter's for the same
+// spans.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "tono/modem/amtor_arq.h"
 #include "tono/modem/amtor_modem.h"
@@ -39,9 +41,13 @@ class ArqModem {
   static constexpr double kSearchMs = 3;
   static constexpr double kMaxRoundTripMs = 110;
   // A turn stands this far above the noise, or nothing was heard: its units' energy
-  // over the median of the last units heard where the other station's turn was not
-  // due (before a link: all of them, a call's bursts under half the cycle).
-  static constexpr double kPresence = 3;
+  // over the lower quartile of the last units heard where the other station's turn
+  // was not due (before a link: all of them, the other's bursts under half the cycle;
+  // noise alone has a unit's energy at about twice its lower quartile on the mean).
+  static constexpr double kPresence = 5;
+  // A frame is read for sure when every combination's margin (below) is at least this;
+  // one that is not counts as not received (the block repeated, the signal asked again).
+  static constexpr double kSure = 0.8;
 
   ArqModem(double in_rate, double out_rate);
   void SetTones(double tx_mark_hz, double tx_space_hz, double rx_mark_hz, double rx_space_hz);
@@ -60,6 +66,11 @@ class ArqModem {
     double end_ms = 0;
     double clarity = 0;  // the mean size of the decisions
     double energy = 0;   // the units' mean
+    // How near the weakest combination came to another of the code: its least sure
+    // mark's decision and its least sure space's, added (a combination read wrong but
+    // valid has one of each turned).
+    double margin = 0;
+    std::vector<float> soft;  // the units' decisions
     bool valid = false;
   };
 
@@ -72,10 +83,17 @@ class ArqModem {
   Frame FrameEnding(double end_ms, int codes) const;
   // The clearest frame ending within search_ms of end_ms.
   Frame Clearest(double end_ms, int codes, double search_ms) const;
-  // Where it was due, or else one of the other length (see above).
-  Frame TurnEnding(double start_ms, int due) const;
+  // Where it was due, or else a control signal if or_signal (see above).
+  // A block not read for sure is read again with the last one not read for sure (the
+  // block repeated).
+  Frame TurnEnding(double start_ms, int due, bool or_signal);
   Frame Answer(int due);
   Frame SearchAnswer() const;
+  // The combinations, their check and margin from the units' decisions.
+  static void Decide(Frame& f);
+  static bool Sure(const Frame& f);
+  // How far the timing moves for a turn read off_ms from where it was due.
+  static double Learnt(double off_ms);
   // Whether a frame stands clear of the noise of the cycle before end_ms.
   bool Present(const Frame& f) const;
   bool OtherMayBeOn(double ms) const;
@@ -90,8 +108,9 @@ class ArqModem {
   double rx_space_hz_ = 0;
   uint64_t rx_samples_ = 0;
   uint64_t tx_samples_ = 0;
-  uint64_t listened_ = 0;    // samples since it was last deaf
-  std::deque<float> floor_;  // units' energies, the noise's mostly
+  uint64_t listened_ = 0;      // samples since it was last deaf
+  std::deque<float> floor_;    // units' energies, the noise's mostly
+  std::vector<float> unsure_;  // the last block heard but not read for sure
 
   // The master.
   bool cycling_ = false;
