@@ -219,7 +219,7 @@ ArqModem::Frame ArqModem::TurnEnding(double start_ms, int due, bool or_signal) {
       Decide(f);
     }
     unsure_ = std::move(read);
-    if (again && Sure(f)) {
+    if (again && Sure(f) && f.margin >= kSureAgain) {
       unsure_.clear();
       return f;
     }

@@ -48,6 +48,8 @@ class ArqModem {
   // A frame is read for sure when every combination's margin (below) is at least this;
   // one that is not counts as not received (the block repeated, the signal asked again).
   static constexpr double kSure = 0.8;
+  // The same for a block read twice, the two reads' decisions averaged (above).
+  static constexpr double kSureAgain = 1.2;
 
   ArqModem(double in_rate, double out_rate);
   void SetTones(double tx_mark_hz, double tx_space_hz, double rx_mark_hz, double rx_space_hz);

@@ -21,12 +21,13 @@ struct ArqAudioLink {
   static constexpr double kSignalPower =
       AmtorTransmitter::kAmplitude * AmtorTransmitter::kAmplitude / 2.0;
 
-  ArqAudioLink(const Channel& ch, double delay_ms)
+  // back_delay_ms: b to a, when not the same as a to b.
+  ArqAudioLink(const Channel& ch, double delay_ms, double back_delay_ms = -1)
       : a(kRate, kRate),
         b(kRate, kRate),
         audio(AudioPath(kRate, ch, delay_ms, kSignalPower),
-              AudioPath(kRate, Channel{ch.snr_db, ch.offset_hz, 0, 0, 0, ch.seed + 1}, delay_ms,
-                        kSignalPower),
+              AudioPath(kRate, Channel{ch.snr_db, ch.offset_hz, 0, 0, 0, ch.seed + 1},
+                        back_delay_ms < 0 ? delay_ms : back_delay_ms, kSignalPower),
               kStep) {
     a.station().SetOwnCode("DLAB");
     b.station().SetOwnCode("WXYZ");
