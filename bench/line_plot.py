@@ -18,12 +18,13 @@ class Axes:
 
 
 def draw(path, axes, series):
-    """series: (label, [(x, y)], colour, dash) with dash "" for a solid line."""
+    """series: (label, [(x, y)], colour, dash) with dash "" for a solid line; values
+    beyond the y range are drawn at its edge."""
     w, h, left, right, top, bottom = 1000, 620, 80, 300, 40, 60
     (x0, x1), (y0, y1) = axes.x_range, axes.y_range
     x_of = lambda x: left + (x - x0) / (x1 - x0) * (w - left - right)
     if axes.log_y:
-        y_of = lambda y: top + (math.log10(y1) - math.log10(max(y, y0))) / \
+        y_of = lambda y: top + (math.log10(y1) - math.log10(min(max(y, y0), y1))) / \
             (math.log10(y1) - math.log10(y0)) * (h - top - bottom)
     else:
         y_of = lambda y: top + (y1 - min(max(y, y0), y1)) / (y1 - y0) * (h - top - bottom)

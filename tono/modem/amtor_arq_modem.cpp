@@ -38,7 +38,7 @@ void ArqModem::Abort() {
   cycling_ = false;
   tracking_ = false;
   sent_codes_ = 0;
-  unsure_.clear();
+  unsure_ = {};
 }
 
 bool ArqModem::MasterRole() const {
@@ -91,7 +91,7 @@ void ArqModem::Key(const ArqStation::Signals& codes, double sound_ms) {
 }
 
 void ArqModem::Step() {
-  if (station_.state() != ArqStation::State::kIrs) unsure_.clear();
+  if (station_.state() != ArqStation::State::kIrs) unsure_ = {};
   if (MasterRole() || cycling_) {
     tracking_ = false;
     return MasterTurn();
@@ -204,25 +204,32 @@ ArqModem::Frame ArqModem::Clearest(double end_ms, int codes, double search_ms) c
 ArqModem::Frame ArqModem::TurnEnding(double start_ms, int due, bool or_signal) {
   Frame f = Clearest(start_ms + due * kCodeMs, due, kSearchMs);
   if (!Present(f)) return {};  // nothing but noise: nothing heard
-  if (Sure(f)) {
-    unsure_.clear();
+  if (due != kBlockChars || station_.state() != ArqStation::State::kIrs) {
+    if (Sure(f)) return f;
+  } else if (Sure(f) && f.margin >= kCertain) {
+    unsure_ = {};
     return f;
-  }
-  if (due == kBlockChars) {
-    // The block again after a repeat asked for: the two reads' decisions averaged.
-    // (Had the other station sent another block, those units where the two differ
-    // come out near zero, too unsure to pass.)
-    const bool again = unsure_.size() == f.soft.size();
-    std::vector<float> read = f.soft;
-    if (again) {
-      for (std::size_t i = 0; i < f.soft.size(); ++i) f.soft[i] = (f.soft[i] + unsure_[i]) / 2;
-      Decide(f);
+  } else {
+    // Text not read for certain: the block again (a repeat asked for) decides, read the
+    // same for sure, or the two reads' decisions averaged read for certain. (Had the
+    // other station sent another block, the two differ, and where they differ the
+    // average comes out near zero.)
+    if (unsure_.soft.size() == f.soft.size()) {
+      if (Sure(f) && Sure(unsure_) && f.codes == unsure_.codes) {
+        unsure_ = {};
+        return f;
+      }
+      Frame both = f;
+      for (std::size_t i = 0; i < f.soft.size(); ++i) {
+        both.soft[i] = (f.soft[i] + unsure_.soft[i]) / 2;
+      }
+      Decide(both);
+      if (Sure(both) && both.margin >= kCertain) {
+        unsure_ = {};
+        return both;
+      }
     }
-    unsure_ = std::move(read);
-    if (again && Sure(f) && f.margin >= kSureAgain) {
-      unsure_.clear();
-      return f;
-    }
+    unsure_ = f;
   }
   if (or_signal) {
     Frame g = Clearest(start_ms + kCodeMs, 1, kSearchMs);

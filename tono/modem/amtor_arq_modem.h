@@ -5,21 +5,26 @@
 //   master   keys its turn (a block of three combinations, 210 ms, or one control
 //            signal, 70 ms) at the start of every cycle; the slave's answer comes a
 //            round trip after the master's turn ends, learnt from the answer to the
-//            call (the clearest control signal clear of the noise) and followed from
-//            then on
+//            call (the clearest CS1 read for sure and clear of the noise) and followed
+//            from then on
 //   slave    in standby looks every millisecond for a call's first block to its own
-//            code clear of the noise; from then on it reads the master's turn where it ends
+//            code read for sure; from then on it reads the master's turn where it ends
 //            one cycle on, follows its timing, and answers kTurnMs after its end
 //
 // A turn is framed from the receiver's decisions at the ends of its units, where they
-// are clearest within kSearchMs of where it was due to end (the timing followed so);
-// one that does not stand above the noise floor is nothing heard (noise alone passes
-// the check too often to be taken for a turn), and so is one not read for sure (kSure). Where the
-// master was due a block and did not read one, it tries a control signal (a change-over asked
-// again). While its PTT is on a station hears nothing. Both turns and the round trip fit the cycle
-// while the round trip (both ways, with the sound cards' and radios' latencies) is at most
-// kMaxRoundTripMs. Pure: samples in and out, the receiver's and the transmitter's for the same
-// spans.
+// are clearest within kSearchMs of where it was due to end; the timing follows turns
+// read for sure, a little at a time (a unit's slip would frame other combinations that
+// pass the check). One that does not stand above the noise floor is nothing heard (noise
+// alone passes the check too often to be taken for a turn), and so is one not read for
+// sure: each combination's margin, the sum of its least sure mark's and space's
+// decisions (a valid combination read wrong has one of each turned), must reach kSure.
+// Text must reach kCertain, or be read the same twice (the IRS asks for the block again
+// and reads it alongside the first read). Where the master was due a block and did not
+// read one, it tries a control signal (a change-over asked again). While its PTT is on a
+// station hears nothing. Both turns and the round trip fit the cycle while the round
+// trip (both ways, with the sound cards' and radios' latencies) is at most
+// kMaxRoundTripMs. Pure: samples in and out, the receiver's and the transmitter's for
+// the same spans.
 #pragma once
 
 #include <cstddef>
@@ -48,8 +53,8 @@ class ArqModem {
   // A frame is read for sure when every combination's margin (below) is at least this;
   // one that is not counts as not received (the block repeated, the signal asked again).
   static constexpr double kSure = 0.8;
-  // The same for a block read twice, the two reads' decisions averaged (above).
-  static constexpr double kSureAgain = 1.2;
+  // Text is read for certain at this margin; below it, only as the same twice (below).
+  static constexpr double kCertain = 1.0;
 
   ArqModem(double in_rate, double out_rate);
   void SetTones(double tx_mark_hz, double tx_space_hz, double rx_mark_hz, double rx_space_hz);
@@ -86,8 +91,7 @@ class ArqModem {
   // The clearest frame ending within search_ms of end_ms.
   Frame Clearest(double end_ms, int codes, double search_ms) const;
   // Where it was due, or else a control signal if or_signal (see above).
-  // A block not read for sure is read again with the last one not read for sure (the
-  // block repeated).
+  // A block of text not read for certain decides with the next read (see above).
   Frame TurnEnding(double start_ms, int due, bool or_signal);
   Frame Answer(int due);
   Frame SearchAnswer() const;
@@ -110,9 +114,9 @@ class ArqModem {
   double rx_space_hz_ = 0;
   uint64_t rx_samples_ = 0;
   uint64_t tx_samples_ = 0;
-  uint64_t listened_ = 0;      // samples since it was last deaf
-  std::deque<float> floor_;    // units' energies, the noise's mostly
-  std::vector<float> unsure_;  // the last block heard but not read for sure
+  uint64_t listened_ = 0;    // samples since it was last deaf
+  std::deque<float> floor_;  // units' energies, the noise's mostly
+  Frame unsure_;             // the last block of text heard but not read for certain
 
   // The master.
   bool cycling_ = false;
