@@ -8,36 +8,17 @@ The plot (PNG, drawn with ImageMagick) has CER on a log scale against SNR.
 usage: bench/modem_cer.py [build=build] [runs=3] [chars=300] [csv=FILE] [png=FILE]
 """
 import collections
-import os
-import subprocess
 import sys
 import tempfile
 
+import bench_csv
 import line_plot
 
 
-def options(argv):
-    opts = {"build": "build", "runs": "3", "chars": "300", "csv": "", "png": "modem_cer.png"}
-    for arg in argv[1:]:
-        key, _, value = arg.partition("=")
-        if key not in opts:
-            sys.exit(__doc__)
-        opts[key] = value
-    return opts
-
-
 def rows(opts):
-    if opts["csv"]:
-        with open(opts["csv"]) as f:
-            text = f.read()
-    else:
-        with tempfile.TemporaryDirectory() as work:
-            text = subprocess.run([os.path.join(opts["build"], "bench", "modem_cer"), opts["runs"],
-                                   opts["chars"], work], capture_output=True, text=True,
-                                  check=True).stdout
-    lines = text.strip().split("\n")
-    head = lines[0].split(",")
-    return [dict(zip(head, line.split(","))) for line in lines[1:]]
+    with tempfile.TemporaryDirectory() as work:
+        return bench_csv.rows(opts["csv"], opts["build"], "modem_cer", opts["runs"],
+                              opts["chars"], work)
 
 
 def threshold(by_snr):
@@ -64,7 +45,8 @@ def plot(path, conditions, cer):
 
 
 def main(argv):
-    opts = options(argv)
+    opts = bench_csv.options(argv, {"build": "build", "runs": "3", "chars": "300", "csv": "",
+                                     "png": "modem_cer.png"}, __doc__)
     data = rows(opts)
     conditions = list(dict.fromkeys(r["condition"] for r in data))
     cer = {c: {"ours": collections.defaultdict(list), "minimodem": collections.defaultdict(list)}

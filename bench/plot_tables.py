@@ -8,34 +8,15 @@ usage: bench/plot_tables.py [build=build] [runs=3] [arq_csv=FILE] [fec_csv=FILE]
 """
 import collections
 import os
-import subprocess
 import sys
 import tempfile
 
+import bench_csv
 import line_plot
 
 
-def options(argv):
-    opts = {"build": "build", "runs": "3", "arq_csv": "", "fec_csv": "", "cw_csv": "",
-            "out": "bench"}
-    for arg in argv[1:]:
-        key, _, value = arg.partition("=")
-        if key not in opts:
-            sys.exit(__doc__)
-        opts[key] = value
-    return opts
-
-
 def rows(opts, csv_key, program, *args):
-    if opts[csv_key]:
-        with open(opts[csv_key]) as f:
-            text = f.read()
-    else:
-        text = subprocess.run([os.path.join(opts["build"], "bench", program), opts["runs"],
-                               *args], capture_output=True, text=True, check=True).stdout
-    lines = text.strip().split("\n")
-    head = lines[0].split(",")
-    return [dict(zip(head, line.split(","))) for line in lines[1:]]
+    return bench_csv.rows(opts[csv_key], opts["build"], program, opts["runs"], *args)
 
 
 def means(data, column):
@@ -67,7 +48,8 @@ def cer(path, series, x_range, title):
 
 
 def main(argv):
-    opts = options(argv)
+    opts = bench_csv.options(argv, {"build": "build", "runs": "3", "arq_csv": "", "fec_csv": "",
+                                     "cw_csv": "", "out": "bench"}, __doc__)
     arq(opts, os.path.join(opts["out"], "arq_throughput.png"))
     fec = rows(opts, "fec_csv", "fec_cer", "300")
     cer(os.path.join(opts["out"], "fec_cer.png"),
