@@ -116,6 +116,7 @@ TEST(AmtorArqModem, APeerAnsweringTooLateNeverLinks) {
       },
       60000));
   EXPECT_TRUE(link.a.station().lost());  // the call given up
+  EXPECT_TRUE(link.b.station().lost());  // linked on the call, then nothing came
   EXPECT_EQ(link.b_heard, "");
   EXPECT_EQ(link.a_heard, "");
 }
