@@ -8,38 +8,17 @@ The plot (PNG, drawn with ImageMagick) has CER on a log scale against SNR.
 usage: bench/modem_cer.py [build=build] [runs=3] [chars=300] [csv=FILE] [png=FILE]
 """
 import collections
-import math
-import os
-import subprocess
 import sys
 import tempfile
 
-FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
-COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"]
-
-
-def options(argv):
-    opts = {"build": "build", "runs": "3", "chars": "300", "csv": "", "png": "modem_cer.png"}
-    for arg in argv[1:]:
-        key, _, value = arg.partition("=")
-        if key not in opts:
-            sys.exit(__doc__)
-        opts[key] = value
-    return opts
+import bench_csv
+import line_plot
 
 
 def rows(opts):
-    if opts["csv"]:
-        with open(opts["csv"]) as f:
-            text = f.read()
-    else:
-        with tempfile.TemporaryDirectory() as work:
-            text = subprocess.run([os.path.join(opts["build"], "bench", "modem_cer"), opts["runs"],
-                                   opts["chars"], work], capture_output=True, text=True,
-                                  check=True).stdout
-    lines = text.strip().split("\n")
-    head = lines[0].split(",")
-    return [dict(zip(head, line.split(","))) for line in lines[1:]]
+    with tempfile.TemporaryDirectory() as work:
+        return bench_csv.rows(opts["csv"], opts["build"], "modem_cer", opts["runs"],
+                              opts["chars"], work)
 
 
 def threshold(by_snr):
@@ -53,49 +32,21 @@ def threshold(by_snr):
 
 
 def plot(path, conditions, cer):
-    w, h, left, right, top, bottom = 1000, 620, 80, 300, 40, 60
-    x_of = lambda snr: left + (snr + 10) / 20 * (w - left - right)
-    y_of = lambda c: top + (0 - math.log10(max(c, 1e-4))) / 4 * (h - top - bottom)
-    draw = ["-fill", "none", "-stroke", "#cccccc", "-strokewidth", "1"]
-    for snr in range(-10, 11, 2):
-        draw += ["-draw", f"line {x_of(snr):.0f},{top} {x_of(snr):.0f},{h - bottom}"]
-    for e in range(0, 5):
-        y = y_of(10 ** -e)
-        draw += ["-draw", f"line {left},{y:.0f} {w - right},{y:.0f}"]
-    draw += ["-stroke", "#888888", "-draw", f"line {left},{y_of(0.01):.0f} {w - right},{y_of(0.01):.0f}"]
-    text = ["-stroke", "none", "-fill", "black", "-font", FONT, "-pointsize", "14"]
-    for snr in range(-10, 11, 2):
-        text += ["-draw", f"text {x_of(snr) - 8:.0f},{h - bottom + 20} '{snr}'"]
-    for e in range(0, 5):
-        label = "100%" if e == 0 else f"{100 * 10 ** -e:g}%"
-        text += ["-draw", f"text 10,{y_of(10 ** -e) + 5:.0f} '{label}'"]
-    text += ["-draw", f"text {w / 2 - 150:.0f},{h - 15} 'SNR in 3 kHz (dB)'",
-             "-draw", f"text {left},{top - 15} 'character error rate (1% line in grey)'"]
-    lines = []
-    legend_y = top + 10
+    axes = line_plot.Axes((-10, 10), range(-10, 11, 2), "SNR in 3 kHz (dB)", (1e-4, 1),
+                          line_plot.percent_ticks(4),
+                          "character error rate (1% line in grey)", log_y=True, guide=0.01)
+    series = []
     for i, cond in enumerate(conditions):
-        colour = COLOURS[i % len(COLOURS)]
+        colour = line_plot.COLOURS[i % len(line_plot.COLOURS)]
         for who, dash in (("ours", ""), ("minimodem", "8,5")):
-            points = " ".join(f"{x_of(s):.0f},{y_of(c):.0f}"
-                              for s, c in sorted(cer[cond][who].items()))
-            style = ["-fill", "none", "-stroke", colour, "-strokewidth", "2"]
-            if dash:
-                style += ["-stroke-dasharray", dash] if False else []
-            lines += style + ["-draw", f"polyline {points}"] if not dash else \
-                style + ["-draw", f"stroke-dasharray {dash} polyline {points}"]
             label = f"{cond} {'tono-sim' if who == 'ours' else 'minimodem'}"
-            lines += ["-stroke", "none", "-fill", colour, "-font", FONT, "-pointsize", "13",
-                      "-draw", f"text {w - right + 20},{legend_y + 4} '{label}'"]
-            lines += ["-fill", "none", "-stroke", colour, "-strokewidth", "2", "-draw",
-                      (f"stroke-dasharray {dash} " if dash else "") +
-                      f"line {w - right + 2},{legend_y} {w - right + 16},{legend_y}"]
-            legend_y += 22
-    subprocess.run(["convert", "-size", f"{w}x{h}", "xc:white", *draw, *text, *lines, path],
-                   check=True)
+            series.append((label, list(cer[cond][who].items()), colour, dash))
+    line_plot.draw(path, axes, series)
 
 
 def main(argv):
-    opts = options(argv)
+    opts = bench_csv.options(argv, {"build": "build", "runs": "3", "chars": "300", "csv": "",
+                                     "png": "modem_cer.png"}, __doc__)
     data = rows(opts)
     conditions = list(dict.fromkeys(r["condition"] for r in data))
     cer = {c: {"ours": collections.defaultdict(list), "minimodem": collections.defaultdict(list)}

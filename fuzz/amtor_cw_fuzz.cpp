@@ -1,6 +1,7 @@
 // The unit's AMTOR and CW receivers on arbitrary input. The first byte chooses what is
 // fed: audio samples to the modem air in CW or in AMTOR (tones, inversion, rate, own
-// SEL-FEC code from the next bytes), or the bytes themselves as seven-unit combinations
+// SEL-FEC code from the next bytes; in AMTOR also an ARQ code to answer and a call of its
+// own, so ARQ's framing reads them), or the bytes themselves as seven-unit combinations
 // straight to the FEC decoder and, three at a time, to an ARQ station that may have a
 // link. Besides the sanitizers' checks: what comes out is text and bounded.
 #include <cstddef>
@@ -63,17 +64,22 @@ void Samples(const uint8_t* data, std::size_t size) {
   s.rx_inverted = (data[1] & 0x40) != 0;
   s.cw_wpm = static_cast<uint8_t>(5 + data[1] % 50);
   s.own_selfec = (data[1] & 0x80) != 0 ? "DLAB" : "";
+  s.own_arq = (data[0] & 4) != 0 ? "WXYZ" : "";  // ARQ's standby search for a call
   const double rate = fuzz::kAudioRates[data[2] % std::size(fuzz::kAudioRates)];
   tono::modem::ModemAir air(rate, rate);
   air.Tune(s);
+  if ((data[0] & 8) != 0) air.ArqCall("DLAB");  // its read of an answer, then of a link
   const std::vector<float> samples = fuzz::SamplesFrom(data, 3, size);
   std::size_t at = 0;
   std::size_t block = 1 + data[1] % 97;
   std::size_t heard = 0;
+  std::vector<float> out;
   char c = 0;
   while (at < samples.size()) {
     const std::size_t n = std::min(block, samples.size() - at);
     air.Receive(samples.data() + at, n);
+    out.resize(n);
+    air.Render(out.data(), n);  // (ARQ keys its turns as it renders)
     at += n;
     block = block * 7 % 509 + 1;
     while (air.Heard(c)) {

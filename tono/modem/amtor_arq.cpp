@@ -79,6 +79,8 @@ void ArqStation::LinkUp(bool master) {
   master_ = master;
   lost_ = false;
   failures_ = 0;
+  repeats_ = 0;
+  rqs_ = 0;
   decoder_.Reset();
   encoder_.Reset();
   if (master) {
@@ -155,6 +157,7 @@ void ArqStation::Failed() {
 void ArqStation::HeardAsIss(const Signals& s) {
   if (!AllValid(s, 1)) {
     output_.assign(kBlockChars, kRq);  // say it again
+    ++rqs_;
     return Failed();
   }
   failures_ = 0;
@@ -174,9 +177,11 @@ void ArqStation::HeardAsIss(const Signals& s) {
   }
   if (cs == Other(next_ack_)) {
     output_ = block_;  // the block again
+    ++repeats_;
     return;
   }
   output_.assign(kBlockChars, kRq);  // not a signal an IRS sends
+  ++rqs_;
   Failed();
 }
 
@@ -196,8 +201,8 @@ void ArqStation::HeardAsIrs(const Signals& s) {
     return;
   }
   hearing_call_ = false;
-  if (s == Signals{kRq, kRq, kRq}) {
-    output_ = {last_cs_};
+  if (std::find(s.begin(), s.end(), kRq) != s.end()) {
+    output_ = {last_cs_};  // a block of RQ (one read wrong as text is still one)
     return;
   }
   if (s == Signals{kBeta, kAlpha, kBeta}) {  // our CS3 was taken: we send now
@@ -208,6 +213,10 @@ void ArqStation::HeardAsIrs(const Signals& s) {
     state_ = State::kStandby;  // the link ends; our acknowledgement goes out first
     master_ = false;
     return;
+  }
+  if (std::find(s.begin(), s.end(), kAlpha) != s.end()) {
+    output_ = {last_cs_};  // alpha only ends a link or turns it over: a block read wrong
+    return Failed();
   }
   bool change_over = false;
   for (const uint8_t code : s) {

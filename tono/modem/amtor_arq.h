@@ -7,8 +7,10 @@
 //
 //   IRS   a block that passes the check: its text delivered, and the other of CS1/CS2
 //         than last time (send the next); a block in error or none: the same one
-//         again (repeat it); a block of RQ: its last signal again; CS3 for a
-//         change-over, when the text carried "+?" or the operator breaks in;
+//         again (repeat it); a block of RQ (any RQ in it: the ISS sends them only
+//         three together): its last signal again; alpha elsewhere than in the end
+//         or beta alpha beta: a block in error; CS3 for a change-over, when the text
+//         carried "+?" or the operator breaks in;
 //   ISS   the other CS1/CS2: the next block; the same one: the block again; one it
 //         cannot read or none: a block of RQ (say it again); CS3: the block beta
 //         alpha beta, and it becomes the IRS (the other station the ISS);
@@ -67,6 +69,10 @@ class ArqStation {
   bool master() const { return master_; }
   bool lost() const { return lost_; }
   std::size_t Queued() const { return text_.size(); }
+  // As ISS since the last link came up: blocks sent again on a repeat, and blocks of
+  // RQ for a control signal not read.
+  int repeats() const { return repeats_; }
+  int rqs() const { return rqs_; }
 
  private:
   void ToStandby(bool lost);
@@ -89,6 +95,8 @@ class ArqStation {
   int call_cycles_ = 0;
   int call_turn_ = 0;
   int call_seen_ = 0;  // standby: the call's first block heard last turn
+  int repeats_ = 0;
+  int rqs_ = 0;
 
   // ISS.
   std::deque<uint8_t> text_;  // combinations waiting, shifts put in

@@ -12,7 +12,8 @@ namespace {
 constexpr double kCodeMs = 1000.0 * kUnits / kBaud;
 constexpr double kSearchStepMs = 0.25;
 constexpr std::size_t kFloorKept = 45;  // a cycle's units
-constexpr double kLearn = 0.5;          // how far a turn's timing follows what it read
+constexpr double kLearnMostMs = 1;      // and at most this far a turn
+constexpr double kLearn = 0.25;         // how far a turn's timing follows what it read clearly
 
 }  // namespace
 
@@ -37,6 +38,7 @@ void ArqModem::Abort() {
   cycling_ = false;
   tracking_ = false;
   sent_codes_ = 0;
+  unsure_ = {};
 }
 
 bool ArqModem::MasterRole() const {
@@ -89,6 +91,7 @@ void ArqModem::Key(const ArqStation::Signals& codes, double sound_ms) {
 }
 
 void ArqModem::Step() {
+  if (station_.state() != ArqStation::State::kIrs) unsure_ = {};
   if (MasterRole() || cycling_) {
     tracking_ = false;
     return MasterTurn();
@@ -103,7 +106,9 @@ void ArqModem::LookForCall() {
   const Frame f = FrameEnding(end, kBlockChars);
   if (!f.valid || !station_.HearsCall(f.codes)) return;
   const Frame g = Clearest(end, kBlockChars, kSearchMs);
-  if (!g.valid || !station_.HearsCall(g.codes) || !Present(g)) return;
+  // (the call's letters read for sure are test enough: the noise floor here has the
+  // call's own bursts in it)
+  if (!Sure(g) || !station_.HearsCall(g.codes)) return;
   station_.Heard(g.codes);
   tracking_ = true;
   start_ms_ = g.end_ms - kBlockChars * kCodeMs;
@@ -136,10 +141,10 @@ void ArqModem::SlaveTurn() {
   const int due = station_.state() == ArqStation::State::kIss ? 1 : kBlockChars;
   const double start = start_ms_ + kArqCycleMs;
   if (RxMs() < start + due * kCodeMs + kSearchMs + kDecideMs) return;
-  const Frame f = TurnEnding(start, due);
+  const Frame f = TurnEnding(start, due, false);
   const int heard = f.valid ? static_cast<int>(f.codes.size()) : due;
   start_ms_ = start;
-  if (f.valid) start_ms_ += kLearn * (f.end_ms - heard * kCodeMs - start);
+  if (f.valid) start_ms_ += Learnt(f.end_ms - heard * kCodeMs - start);
   const bool was_linked = station_.state() != ArqStation::State::kStandby;
   station_.Heard(f.codes);
   const bool linked = station_.state() != ArqStation::State::kStandby;
@@ -154,22 +159,37 @@ ArqModem::Frame ArqModem::FrameEnding(double end_ms, int codes) const {
   Frame f;
   const int units = codes * kUnits;
   double sum = 0;
-  f.valid = true;
-  for (int k = 0; k < codes; ++k) {
-    uint8_t code = 0;
-    for (int u = 0; u < kUnits; ++u) {
-      const double at = end_ms - (units - 1 - (k * kUnits + u)) * 1000 / kBaud;
-      const auto d = rx_.DecisionAt(static_cast<uint64_t>(std::max(0.0, at * in_rate_ / 1000)));
-      code = static_cast<uint8_t>((code << 1) | (d.decision > 0 ? 1 : 0));
-      sum += std::abs(d.decision);
-      f.energy += d.energy / static_cast<double>(units);
-    }
-    f.codes.push_back(code);
-    f.valid = f.valid && IsValid(code);
+  for (int i = 0; i < units; ++i) {
+    const double at = end_ms - (units - 1 - i) * 1000 / kBaud;
+    const auto d = rx_.DecisionAt(static_cast<uint64_t>(std::max(0.0, at * in_rate_ / 1000)));
+    f.soft.push_back(d.decision);
+    sum += std::abs(d.decision);
+    f.energy += d.energy / static_cast<double>(units);
   }
   f.end_ms = end_ms;
   f.clarity = sum / units;
+  Decide(f);
   return f;
+}
+
+void ArqModem::Decide(Frame& f) {
+  f.codes.clear();
+  f.valid = true;
+  f.margin = 2;
+  for (std::size_t k = 0; k + kUnits <= f.soft.size(); k += kUnits) {
+    uint8_t code = 0;
+    double least_mark = 1;
+    double least_space = 1;
+    for (std::size_t u = k; u < k + kUnits; ++u) {
+      const bool mark = f.soft[u] > 0;
+      code = static_cast<uint8_t>((code << 1) | (mark ? 1 : 0));
+      double& least = mark ? least_mark : least_space;
+      least = std::min(least, static_cast<double>(std::abs(f.soft[u])));
+    }
+    f.codes.push_back(code);
+    f.valid = f.valid && IsValid(code);
+    f.margin = std::min(f.margin, least_mark + least_space);
+  }
 }
 
 ArqModem::Frame ArqModem::Clearest(double end_ms, int codes, double search_ms) const {
@@ -181,13 +201,41 @@ ArqModem::Frame ArqModem::Clearest(double end_ms, int codes, double search_ms) c
   return best;
 }
 
-ArqModem::Frame ArqModem::TurnEnding(double start_ms, int due) const {
+ArqModem::Frame ArqModem::TurnEnding(double start_ms, int due, bool or_signal) {
   Frame f = Clearest(start_ms + due * kCodeMs, due, kSearchMs);
   if (!Present(f)) return {};  // nothing but noise: nothing heard
-  if (f.valid) return f;
-  const int other = due == 1 ? kBlockChars : 1;
-  Frame g = Clearest(start_ms + other * kCodeMs, other, kSearchMs);
-  return g.valid && Present(g) ? g : f;
+  if (due != kBlockChars || station_.state() != ArqStation::State::kIrs) {
+    if (Sure(f)) return f;
+  } else if (Sure(f) && f.margin >= kCertain) {
+    unsure_ = {};
+    return f;
+  } else {
+    // Text not read for certain: the block again (a repeat asked for) decides, read the
+    // same for sure, or the two reads' decisions averaged read for certain. (Had the
+    // other station sent another block, the two differ, and where they differ the
+    // average comes out near zero.)
+    if (unsure_.soft.size() == f.soft.size()) {
+      if (Sure(f) && Sure(unsure_) && f.codes == unsure_.codes) {
+        unsure_ = {};
+        return f;
+      }
+      Frame both = f;
+      for (std::size_t i = 0; i < f.soft.size(); ++i) {
+        both.soft[i] = (f.soft[i] + unsure_.soft[i]) / 2;
+      }
+      Decide(both);
+      if (Sure(both) && both.margin >= kCertain) {
+        unsure_ = {};
+        return both;
+      }
+    }
+    unsure_ = f;
+  }
+  if (or_signal) {
+    Frame g = Clearest(start_ms + kCodeMs, 1, kSearchMs);
+    if (Sure(g) && Present(g)) return g;
+  }
+  return {};  // heard but not read for sure: as good as not heard (repeated)
 }
 
 ArqModem::Frame ArqModem::Answer(int due) {
@@ -198,29 +246,37 @@ ArqModem::Frame ArqModem::Answer(int due) {
     return f.valid ? f : Frame{};
   }
   const double start = own_end + gap_ms_;
-  Frame f = TurnEnding(start, due);
-  if (f.valid)
-    gap_ms_ += kLearn * (f.end_ms - static_cast<double>(f.codes.size()) * kCodeMs - start);
+  Frame f = TurnEnding(start, due, due == kBlockChars);
+  if (f.valid) gap_ms_ += Learnt(f.end_ms - static_cast<double>(f.codes.size()) * kCodeMs - start);
   return f;
 }
 
 ArqModem::Frame ArqModem::SearchAnswer() const {
-  // The first answer: the clearest control signal after the turn's end.
+  // The first answer: the clearest CS1 after the turn's end, read for sure (framed a
+  // unit off, its units would read another combination).
   const double from = sent_ms_ + sent_codes_ * kCodeMs + kTurnMs + kCodeMs - 1000 / kBaud;
   Frame best;
   for (double end = from; end <= RxMs(); end += kSearchStepMs) {
     Frame f = FrameEnding(end, 1);
-    if (f.valid && f.clarity > best.clarity && Present(f)) best = f;
+    if (f.codes[0] == kCs1 && Sure(f) && f.clarity > best.clarity && Present(f)) best = f;
   }
   return best;
+}
+
+bool ArqModem::Sure(const Frame& f) {
+  return f.valid && f.margin >= kSure;
+}
+
+double ArqModem::Learnt(double off_ms) {
+  return std::clamp(kLearn * off_ms, -kLearnMostMs, kLearnMostMs);
 }
 
 bool ArqModem::Present(const Frame& f) const {
   if (floor_.size() < kFloorKept / 2) return false;
   std::vector<float> floor(floor_.begin(), floor_.end());
-  auto mid = floor.begin() + static_cast<long>(floor.size() / 2);
-  std::nth_element(floor.begin(), mid, floor.end());
-  return f.energy > kPresence * *mid;
+  auto quartile = floor.begin() + static_cast<long>(floor.size() / 4);
+  std::nth_element(floor.begin(), quartile, floor.end());
+  return f.energy > kPresence * *quartile;
 }
 
 bool ArqModem::OtherMayBeOn(double ms) const {

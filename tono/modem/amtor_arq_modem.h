@@ -5,25 +5,32 @@
 //   master   keys its turn (a block of three combinations, 210 ms, or one control
 //            signal, 70 ms) at the start of every cycle; the slave's answer comes a
 //            round trip after the master's turn ends, learnt from the answer to the
-//            call (the clearest control signal clear of the noise) and followed from
-//            then on
+//            call (the clearest CS1 read for sure and clear of the noise) and followed
+//            from then on
 //   slave    in standby looks every millisecond for a call's first block to its own
-//            code clear of the noise; from then on it reads the master's turn where it ends
+//            code read for sure; from then on it reads the master's turn where it ends
 //            one cycle on, follows its timing, and answers kTurnMs after its end
 //
 // A turn is framed from the receiver's decisions at the ends of its units, where they
-// are clearest within kSearchMs of where it was due to end (the timing followed so);
-// one that does not stand above the noise floor is nothing heard (noise alone passes
-// the check too often to be taken for a turn); when that does not pass the check, a turn of the
-// other length (a control signal where a block was due: a change-over asked again) is tried. While
-// its PTT is on a station hears nothing. Both turns and the round trip fit the cycle while the
-// round trip (both ways, with the sound cards' and radios' latencies) is at most kMaxRoundTripMs.
-// Pure: samples in and out, the receiver's and the transmitter's for the same spans.
+// are clearest within kSearchMs of where it was due to end; the timing follows turns
+// read for sure, a little at a time (a unit's slip would frame other combinations that
+// pass the check). One that does not stand above the noise floor is nothing heard (noise
+// alone passes the check too often to be taken for a turn), and so is one not read for
+// sure: each combination's margin, the sum of its least sure mark's and space's
+// decisions (a valid combination read wrong has one of each turned), must reach kSure.
+// Text must reach kCertain, or be read the same twice (the IRS asks for the block again
+// and reads it alongside the first read). Where the master was due a block and did not
+// read one, it tries a control signal (a change-over asked again). While its PTT is on a
+// station hears nothing. Both turns and the round trip fit the cycle while the round
+// trip (both ways, with the sound cards' and radios' latencies) is at most
+// kMaxRoundTripMs. Pure: samples in and out, the receiver's and the transmitter's for
+// the same spans.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "tono/modem/amtor_arq.h"
 #include "tono/modem/amtor_modem.h"
@@ -39,9 +46,15 @@ class ArqModem {
   static constexpr double kSearchMs = 3;
   static constexpr double kMaxRoundTripMs = 110;
   // A turn stands this far above the noise, or nothing was heard: its units' energy
-  // over the median of the last units heard where the other station's turn was not
-  // due (before a link: all of them, a call's bursts under half the cycle).
-  static constexpr double kPresence = 3;
+  // over the lower quartile of the last units heard where the other station's turn
+  // was not due (before a link: all of them, the other's bursts under half the cycle;
+  // noise alone has a unit's energy at about twice its lower quartile on the mean).
+  static constexpr double kPresence = 5;
+  // A frame is read for sure when every combination's margin (below) is at least this;
+  // one that is not counts as not received (the block repeated, the signal asked again).
+  static constexpr double kSure = 0.8;
+  // Text is read for certain at this margin; below it, only as the same twice (below).
+  static constexpr double kCertain = 1.0;
 
   ArqModem(double in_rate, double out_rate);
   void SetTones(double tx_mark_hz, double tx_space_hz, double rx_mark_hz, double rx_space_hz);
@@ -60,6 +73,11 @@ class ArqModem {
     double end_ms = 0;
     double clarity = 0;  // the mean size of the decisions
     double energy = 0;   // the units' mean
+    // How near the weakest combination came to another of the code: its least sure
+    // mark's decision and its least sure space's, added (a combination read wrong but
+    // valid has one of each turned).
+    double margin = 0;
+    std::vector<float> soft;  // the units' decisions
     bool valid = false;
   };
 
@@ -72,10 +90,16 @@ class ArqModem {
   Frame FrameEnding(double end_ms, int codes) const;
   // The clearest frame ending within search_ms of end_ms.
   Frame Clearest(double end_ms, int codes, double search_ms) const;
-  // Where it was due, or else one of the other length (see above).
-  Frame TurnEnding(double start_ms, int due) const;
+  // Where it was due, or else a control signal if or_signal (see above).
+  // A block of text not read for certain decides with the next read (see above).
+  Frame TurnEnding(double start_ms, int due, bool or_signal);
   Frame Answer(int due);
   Frame SearchAnswer() const;
+  // The combinations, their check and margin from the units' decisions.
+  static void Decide(Frame& f);
+  static bool Sure(const Frame& f);
+  // How far the timing moves for a turn read off_ms from where it was due.
+  static double Learnt(double off_ms);
   // Whether a frame stands clear of the noise of the cycle before end_ms.
   bool Present(const Frame& f) const;
   bool OtherMayBeOn(double ms) const;
@@ -92,6 +116,7 @@ class ArqModem {
   uint64_t tx_samples_ = 0;
   uint64_t listened_ = 0;    // samples since it was last deaf
   std::deque<float> floor_;  // units' energies, the noise's mostly
+  Frame unsure_;             // the last block of text heard but not read for certain
 
   // The master.
   bool cycling_ = false;

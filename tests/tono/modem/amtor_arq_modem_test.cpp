@@ -1,10 +1,13 @@
 // AMTOR ARQ on audio: two modems through a path with noise, a frequency offset and a
 // delay link on a call, exchange text both ways with "+?" change-overs and end the link,
-// with nothing wrong delivered; the turns keep their times in the cycle.
+// with nothing wrong delivered; the turns keep their times in the cycle; at the lowest
+// SNRs the link comes up and carries text exactly; a peer whose answers come too late
+// never links, and both sides report the failure with nothing printed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/tono/modem/arq_audio_link.h"
@@ -82,6 +85,40 @@ TEST(AmtorArqModem, TheTurnsKeepTheCycle) {
     EXPECT_LT(*answer, a_keys[i + 1]) << i;
   }
   EXPECT_EQ(link.b_heard, std::string(60, 'R'));
+}
+
+TEST(AmtorArqModem, AtTheLowestSnrsTheLinkComesUpAndTextIsExact) {
+  // (seeds at which the link once slipped a unit, or never came up)
+  for (const auto& [snr_db, seed] : {std::pair{-5.0, 1255U}, std::pair{-5.0, 2255U},
+                                     std::pair{-6.0, 238U}, std::pair{-6.0, 1238U}}) {
+    SCOPED_TRACE(testing::Message() << snr_db << " dB, seed " << seed);
+    std::string text;
+    while (text.size() < 150) text += "CQ DE DL1ABC UR 599 TNX 73 QTH BERLIN ";
+    ArqAudioLink link(Channel{snr_db, 20, 0, 0, 0, seed}, 30);
+    ASSERT_TRUE(link.a.station().Call("WXYZ"));
+    ASSERT_TRUE(link.RunUntil([&] { return link.a.station().state() == State::kIss; }, 30000));
+    for (char ch : text) link.a.station().Send(ch);
+    link.RunUntil([&] { return link.b_heard.size() >= text.size(); }, 180000);
+    EXPECT_EQ(link.b_heard, text);
+    EXPECT_EQ(link.b.station().state(), State::kIrs);
+  }
+}
+
+TEST(AmtorArqModem, APeerAnsweringTooLateNeverLinks) {
+  // Its answers come 150 ms back: they reach the caller while it keys its next turn.
+  ArqAudioLink link(Channel{20, 0, 0, 0, 0, 3}, 30, 150);
+  ASSERT_TRUE(link.a.station().Call("WXYZ"));
+  for (char ch : std::string("NOT TO BE SEEN")) link.a.station().Send(ch);
+  ASSERT_TRUE(link.RunUntil(
+      [&] {
+        return link.a.station().state() == State::kStandby &&
+               link.b.station().state() == State::kStandby && link.ms > 1000;
+      },
+      60000));
+  EXPECT_TRUE(link.a.station().lost());  // the call given up
+  EXPECT_TRUE(link.b.station().lost());  // linked on the call, then nothing came
+  EXPECT_EQ(link.b_heard, "");
+  EXPECT_EQ(link.a_heard, "");
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // AMTOR ARQ between two stations through the channel simulator: the call and the link,
 // text both ways with "+?" change-overs and a break-in, the end, and through noise
-// nothing wrong delivered; link loss, an unanswered call, a call to our own code and a
-// hostile call do what the unit expects.
+// nothing wrong delivered; blocks that cannot be text are not printed; link loss, an
+// unanswered call, a call to our own code and garbled or hostile calls do what the unit
+// expects.
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/tono/modem/arq_channel.h"
 #include "tono/modem/amtor_code.h"
+#include "tono/modem/baudot.h"
 
 namespace tono::modem::amtor {
 namespace {
@@ -157,6 +160,64 @@ TEST(AmtorArq, LinkLossAndCallsThatFail) {
   EXPECT_FALSE(s.Call("DLA"));
   EXPECT_FALSE(s.Call("dl#b"));
   EXPECT_EQ(s.state(), State::kStandby);
+}
+
+TEST(AmtorArq, BlocksThatCannotBeTextAreRepeatedNotPrinted) {
+  // Blocks of RQ and the end or change-over's alpha, read with two compensating unit
+  // errors in one combination: the IRS prints nothing and asks for the same again.
+  const uint8_t e = FromBaudot(0x01);  // E
+  for (const ArqStation::Signals& s :
+       {ArqStation::Signals{kRq, kRq, e}, ArqStation::Signals{e, kRq, kRq},
+        ArqStation::Signals{kAlpha, kAlpha, e}, ArqStation::Signals{kBeta, kAlpha, e}}) {
+    Pair p;
+    ArqChannel ch(100, 11);
+    ASSERT_TRUE(p.a.Call("WXYZ"));
+    ASSERT_TRUE(p.RunUntil(ch, [&] { return p.a.state() == State::kIss; }));
+    for (char c : std::string("QRV")) p.a.Send(c);
+    ASSERT_TRUE(p.RunUntil(
+        ch, [&] { return p.b_heard.size() >= 3; }, 10));
+    const auto last = p.b.Transmit();
+    p.b.Heard(s);
+    EXPECT_EQ(p.b.Transmit(), last) << int(s[0]) << " " << int(s[1]) << " " << int(s[2]);
+    EXPECT_EQ(Drain(p.b), "");
+    EXPECT_EQ(p.b.state(), State::kIrs);
+  }
+}
+
+TEST(AmtorArq, GarbledCallsAndOurOwnCodeDoNotLink) {
+  const auto block = [](const std::string& letters) {
+    ArqStation::Signals s;
+    BaudotEncoder enc;
+    for (char c : letters) {
+      uint8_t codes[2];
+      const int n = enc.Encode(c, codes);
+      s.push_back(FromBaudot(codes[n - 1]));
+    }
+    return s;
+  };
+  // Heard in turns by a station in standby whose code is WXYZ.
+  struct Case {
+    const char* what;
+    std::vector<std::string> blocks;
+  };
+  for (const Case& c : {Case{"the second block of another code", {"WXY", "XYQ"}},
+                        Case{"the blocks swapped", {"XYZ", "WXY"}},
+                        Case{"a turn missed between them", {"WXY", "", "XYZ"}},
+                        Case{"the first block twice", {"WXY", "WXY"}}}) {
+    ArqStation s;
+    s.SetOwnCode("WXYZ");
+    for (const std::string& b : c.blocks) s.Heard(block(b));
+    EXPECT_EQ(s.state(), State::kStandby) << c.what;
+    EXPECT_EQ(Drain(s), "") << c.what;
+  }
+  // A caller that hears a call to its own code (another station calling it, or its
+  // own call come back) keeps calling and prints nothing; it links only on CS1.
+  ArqStation caller;
+  caller.SetOwnCode("DLAB");
+  ASSERT_TRUE(caller.Call("WXYZ"));
+  for (int i = 0; i < 6; ++i) caller.Heard(block(i % 2 == 0 ? "DLA" : "LAB"));
+  EXPECT_EQ(caller.state(), State::kCalling);
+  EXPECT_EQ(Drain(caller), "");
 }
 
 TEST(AmtorArq, ARandomStreamNeverLinksNorPrints) {
