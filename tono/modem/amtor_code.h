@@ -14,8 +14,8 @@ namespace tono::modem::amtor {
 inline constexpr uint8_t kAlpha = 0x0F;  // idle alpha, phasing signal 1
 inline constexpr uint8_t kBeta = 0x33;   // idle beta
 inline constexpr uint8_t kRq = 0x66;     // repetition, phasing signal 2
-inline constexpr uint8_t kCs1 = 0x65;    // ARQ: block received well, send the next
-inline constexpr uint8_t kCs2 = 0x6A;    // ARQ: block in error, repeat it
+inline constexpr uint8_t kCs1 = 0x65;    // ARQ: CS1 and CS2 in turns ask for the next block; the
+inline constexpr uint8_t kCs2 = 0x6A;    // same one again as last time asks for a repeat
 inline constexpr uint8_t kCs3 = 0x59;    // ARQ: change-over, the receiving station sends
 inline constexpr int kUnits = 7;
 inline constexpr int kMarks = 4;
