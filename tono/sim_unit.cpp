@@ -1,6 +1,6 @@
 #include "tono/sim_unit.h"
 
-#include "tono/unit.h"
+#include "tono/unit/unit.h"
 
 namespace tono {
 

@@ -28,10 +28,10 @@
 
 #include "pc/host/serial/com_port_server.h"
 #include "tono/audio/sound_card.h"
-#include "tono/line_framing.h"
 #include "tono/radio/radio.h"
 #include "tono/sim_unit.h"
-#include "tono/unit.h"
+#include "tono/unit/line_framing.h"
+#include "tono/unit/unit.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tono/unit.h"
+#include "tono/unit/unit.h"
 
 namespace tono {
 
