@@ -10,7 +10,7 @@
 // The band hears the unit through Hear and OverEnded and the ARQ calls; it sends
 // through Step, one character per event, at the pace of the signal (a character time
 // in RTTY, ASCII and CW, blocks of three per 450 ms in AMTOR). Whether and how the unit
-// copies a character is the unit's business (reception.h).
+// copies a character is decided where the band meets the unit (band_air.h, reception.h).
 #pragma once
 
 #include <cstddef>

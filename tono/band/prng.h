@@ -1,4 +1,4 @@
-// The unit's random source: a 32-bit xorshift generator. The band draws every choice
+// The band's random source: a 32-bit xorshift generator. The band draws every choice
 // from it (who calls, when, what garble), so one seed gives one band, byte for byte.
 #pragma once
 

@@ -1,8 +1,9 @@
 // The unit stand-in as a whole, on the serial line: it reads the PC's commands and
 // text, follows them in its settings, keys its transmitter and echoes what goes on
-// air, runs the AMTOR side (FEC, SEL-FEC, ARQ calls and links with "+?" change-overs),
-// brings the band's stations to the PC, drives CTS from its transmit buffer and keeps
-// DSR and DCD on. Pure: time comes in as now_us, nothing else is read.
+// air, runs the AMTOR side (FEC, SEL-FEC, ARQ calls and links with "+?" change-overs,
+// following the air's own link), brings what the air hears to the PC, drives CTS from
+// its transmit buffer and keeps DSR and DCD on. Pure: time comes in as now_us, nothing
+// else is read.
 //
 // The unit's own serial side is 1200 bit/s 8N1; a PC set otherwise reads and sends
 // garbage as a real mismatch would (see line_framing.h). It sends nothing unless the
@@ -10,14 +11,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "pc/hw/serial_line.h"
 #include "tono/air/air.h"
-#include "tono/band/band.h"
-#include "tono/band/prng.h"
-#include "tono/band/reception.h"
-#include "tono/sim_unit.h"
 #include "tono/unit/command_parser.h"
 #include "tono/unit/on_air_text.h"
 #include "tono/unit/pc_output.h"
@@ -28,12 +26,12 @@ namespace tono {
 
 class Unit final : public pc::SerialLine {
  public:
-  // How long an ARQ call goes out before the unit gives up, and how long a station
-  // takes to answer one.
+  // How long an ARQ call goes out before the unit gives up.
   static constexpr uint64_t kArqCallTimeoutUs = 20'000'000;
-  static constexpr uint64_t kArqAnswerUs = 3'000'000;
 
-  explicit Unit(const SimOptions& options);
+  // air: what the unit sends into and hears from, kept with the unit; without one it
+  // hears nothing and what it sends goes nowhere.
+  explicit Unit(std::unique_ptr<Air> air = nullptr);
 
   void Configure(const pc::LineSettings& settings) override;
   void SetControl(bool dtr, bool rts) override;
@@ -44,17 +42,15 @@ class Unit final : public pc::SerialLine {
   uint64_t NextEventUs() const override;
 
   // Switched off and on again: the unit forgets what the PC set, drops its buffers and
-  // any link, and starts in its power-on state. The band goes on.
+  // any link, and starts in its power-on state. The air goes on.
   void PowerCycle();
 
   const UnitSettings& settings() const { return settings_; }
   AmtorState amtor_state() const { return amtor_; }
   const Transmitter& transmitter() const { return tx_; }
-  // The band's station in a contact with the unit, or -1.
-  int band_contact() const { return band_.contact_station(); }
 
-  // unit_air.cpp: an air other than the band (a modem) takes the transmitter's
-  // characters and brings what it hears (a unit made with a quiet band has only it).
+  // unit_air.cpp: the air the unit talks to from now on, in place of the one it was
+  // made with; kept by its owner, who keeps it for as long as the unit.
   void AttachAir(Air* air);
   // A fault of the unit's own (its PTT, its audio) shown to the PC as a line of text.
   void ReportToPc(const std::string& text);
@@ -63,17 +59,11 @@ class Unit final : public pc::SerialLine {
   // unit.cpp: time and events.
   void Run(uint64_t now_us);
   uint64_t AmtorNextUs() const;
-  void StepAmtor(uint64_t now_us);
   void StepTransmitter(uint64_t now_us);
-  void StepBand(uint64_t now_us);
-  Reception Hears(const BandEvent& ev) const;
-  Emission Listening() const;
-  Emission Sending() const;
-  BandView View() const;
+  bool Listening() const;
   void UpdatePacing(uint64_t now_us);
   void Echo(uint64_t now_us, char c);
   void CopyToPc(uint64_t now_us, char c);
-  void GarbleToPc(uint64_t now_us, char c);
 
   // unit_commands.cpp: what each command does.
   void HandleByte(uint64_t now_us, uint8_t byte);
@@ -95,7 +85,6 @@ class Unit final : public pc::SerialLine {
   UnitSettings settings_;
   CommandParser parser_;
   Transmitter tx_;
-  Band band_;
   PcOutput output_;
   EchoFormatter echo_;
   pc::LineSettings pc_line_ = kUnitLine;
@@ -104,17 +93,13 @@ class Unit final : public pc::SerialLine {
   uint64_t now_us_ = 0;
 
   AmtorState amtor_ = AmtorState::kStandby;
-  int linked_ = -1;
-  uint64_t link_at_us_ = UINT64_MAX;  // calling: when the called station answers
-  int link_station_ = -1;
   uint64_t call_end_us_ = UINT64_MAX;  // calling: when the unit gives up
   std::string selfec_target_;          // code of the running SEL-FEC transmission
-  char prev_rx_ = 0;                   // last character copied in an ARQ link
-  Xorshift32 garble_;                  // what a signal it cannot read prints as
 
+  std::unique_ptr<Air> own_air_;
   Air* air_ = nullptr;
   bool air_keyed_ = false;
-  ArqLink air_link_ = ArqLink::kStandby;  // the attached air's own ARQ link, as last seen
+  ArqLink air_link_ = ArqLink::kStandby;  // the air's own ARQ link, as last seen
 };
 
 }  // namespace tono

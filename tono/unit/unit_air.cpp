@@ -1,5 +1,6 @@
-// The unit's side of an attached air: its settings as the air needs them, the keying
-// of its transmitter, and what the air hears, copied to the PC while the unit listens.
+// The unit's side of its air: its settings as the air needs them, the keying of its
+// transmitter, what the air hears, copied to the PC while the unit listens, and the
+// air's own ARQ link, which the unit follows.
 #include "tono/unit/unit.h"
 
 namespace tono {
@@ -35,6 +36,8 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
   air.tx_inverted = s.tx_inverted;
   air.us_on_space = s.us_on_space;
   air.diddle = s.diddle;
+  air.anti_noise = s.anti_noise;
+  air.own_call = s.station_call;
   air.own_selfec = s.selfec_code;
   if (s.mode == UnitMode::kAmtor) air.own_arq = s.arq_code;  // (answered in ARQ's mode only)
   return air;
@@ -73,8 +76,9 @@ void Unit::HearAir(uint64_t now_us) {
   }
 }
 
-// An air that links by itself: the unit's states follow each change of its link (the
-// unit's own change-over on "+?" and its break-in come first, the air's then agree).
+// An air that links by itself (the band, the modem): the unit's states follow each
+// change of its link (the unit's own change-over on "+?" and its break-in come first,
+// the air's then agree).
 void Unit::FollowAirLink(uint64_t now_us) {
   const ArqLink link = air_->ArqState();
   if (link == air_link_) return;
@@ -92,10 +96,8 @@ void Unit::FollowAirLink(uint64_t now_us) {
     case ArqLink::kIrs:
       if (amtor_ == AmtorState::kIrs) return;
       amtor_ = AmtorState::kIrs;
-      prev_rx_ = 0;
       break;
   }
-  link_at_us_ = UINT64_MAX;
   call_end_us_ = UINT64_MAX;
   selfec_target_.clear();
   UpdatePacing(now_us);

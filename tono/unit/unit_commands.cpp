@@ -99,7 +99,6 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
       } else if (amtor_ == AmtorState::kIrs) {
         // Break-in: this side takes the link over; the other side's over is cut.
         amtor_ = AmtorState::kIss;
-        band_.ArqBreakIn();
         if (air_ != nullptr) air_->ArqBreak();
         UpdatePacing(now_us);
       }
@@ -110,7 +109,6 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
     case CommandKind::kKill:
       if (!IsAmtorMode(s.mode)) return;
       tx_.Reset();
-      band_.ForgetHeard();
       return ToStandby(now_us);
     case CommandKind::kWru:
       s.wru = !s.wru;
@@ -150,19 +148,11 @@ void Unit::Execute(uint64_t now_us, const Command& command) {
 
 void Unit::SelectMode(uint64_t now_us, char digit) {
   // A mode change stops whatever was going on: the over, the link, the buffer.
-  if (linked_ >= 0) band_.ArqLinkDown();
   tx_.Reset();
-  band_.ForgetHeard();
   echo_.Reset();
   settings_.mode = ModeOfDigit(digit);
   parser_.SetAmtor(IsAmtorMode(settings_.mode));
-  amtor_ = AmtorState::kStandby;
-  linked_ = -1;
-  link_station_ = -1;
-  link_at_us_ = UINT64_MAX;
-  call_end_us_ = UINT64_MAX;
-  selfec_target_.clear();
-  UpdatePacing(now_us);
+  ToStandby(now_us);
 }
 
 void Unit::Switch(char digit) {
@@ -200,21 +190,14 @@ void Unit::StartArqCall(uint64_t now_us, const std::string& code) {
   if (code.size() != 4) return;                                          // nobody to call
   amtor_ = AmtorState::kCalling;
   selfec_target_.clear();
-  band_.ForgetHeard();
-  link_station_ = band_.AnswerArqCall(code);
-  link_at_us_ = link_station_ >= 0 ? now_us + kArqAnswerUs : UINT64_MAX;
   call_end_us_ = now_us + kArqCallTimeoutUs;
   UpdatePacing(now_us);
   if (air_ != nullptr) air_->ArqCall(code);
 }
 
 void Unit::ToStandby(uint64_t now_us, bool at_once) {
-  if (linked_ >= 0) band_.ArqLinkDown();
   if (air_ != nullptr && air_->ArqState() != ArqLink::kStandby) air_->ArqStop(at_once);
   amtor_ = AmtorState::kStandby;
-  linked_ = -1;
-  link_station_ = -1;
-  link_at_us_ = UINT64_MAX;
   call_end_us_ = UINT64_MAX;
   selfec_target_.clear();
   UpdatePacing(now_us);

@@ -1,8 +1,8 @@
 // Two units, each with a modem for its air, through a simulated audio path (noise, a
 // frequency offset, a delay): an ARQ call to the other's own code links them, text goes
 // both ways with "+?" change-overs and a TAB ends the link, each unit's states as it
-// shows them on the band; a link whose path goes dead is lost on both sides and a call
-// nobody answers is given up.
+// shows them on the band; a link whose path goes dead is lost on both sides, a mode
+// change takes it down and a call nobody answers is given up.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -117,6 +117,24 @@ TEST(ArqOnAir, TheIrsBreaksInWithEscSlash) {
   ASSERT_FALSE(heard.empty());
   EXPECT_EQ(heard, text.substr(0, heard.size()));
   EXPECT_LT(heard.size(), text.size());
+}
+
+// A mode change takes the link down on the air too, also into AMTOR or AMTOR-L again:
+// the unit in standby, its modem no longer sends as ISS, and the other side loses it.
+TEST(ArqOnAir, AModeChangeTakesTheLinkDown) {
+  for (const char* mode : {"\x1bM4", "\x1bM5"}) {
+    SCOPED_TRACE(mode + 1);
+    TwoUnits t(20);
+    t.Type(t.a,
+           "\x1b"
+           "AWXYZ");
+    ASSERT_TRUE(t.RunUntil([&] { return t.Both(AmtorState::kIss, AmtorState::kIrs); }, 25000));
+    t.Type(t.a, mode);
+    EXPECT_EQ(t.a.unit.amtor_state(), AmtorState::kStandby);
+    EXPECT_EQ(t.a_air.ArqState(), ArqLink::kStandby);
+    EXPECT_TRUE(
+        t.RunUntil([&] { return t.Both(AmtorState::kStandby, AmtorState::kStandby); }, 20000));
+  }
 }
 
 TEST(ArqOnAir, ALinkWhosePathDiesIsLostAndAnUnansweredCallGivenUp) {

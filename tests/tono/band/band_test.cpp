@@ -161,7 +161,7 @@ TEST(BandTest, NoCqWhileAStationIsInAContact) {
   const std::string call = "\r\nW7RTY DE W9XYZ W9XYZ K\r\n\t";
   SendOver(d, call);
   ASSERT_TRUE(d.RunUntil("W9XYZ DE W7RTY", 30 * kSecond)) << d.Text();
-  EXPECT_EQ(d.unit.band_contact(), FindStationByCall("W7RTY"));
+  EXPECT_EQ(d.band.contact_station(), FindStationByCall("W7RTY"));
   std::size_t mark = d.got.size();
   d.RunFor(170 * kSecond);  // the station waits for the unit's next over
   EXPECT_EQ(d.Text(mark).find("CQ"), std::string::npos) << d.Text(mark);
@@ -175,7 +175,7 @@ TEST(BandTest, NoCqWhileAStationIsInAContact) {
     EXPECT_EQ(d.Text(after_over).find("CQ"), std::string::npos) << d.Text(after_over);
   }
   EXPECT_NE(d.Text(mark).find(" SK"), std::string::npos) << "the station's last over";
-  EXPECT_EQ(d.unit.band_contact(), -1);
+  EXPECT_EQ(d.band.contact_station(), -1);
   EXPECT_TRUE(d.RunUntil("CQ CQ CQ DE", 300 * kSecond, mark)) << "the band calls again";
 }
 
@@ -188,7 +188,7 @@ TEST(BandTest, AContactTheUnitLeavesEndsAfterAWhile) {
   d.RunFor(Band::kContactWaitUs - 10 * kSecond);
   EXPECT_EQ(d.Text(mark).find("CQ"), std::string::npos) << d.Text(mark);
   d.RunFor(30 * kSecond);
-  EXPECT_EQ(d.unit.band_contact(), -1);
+  EXPECT_EQ(d.band.contact_station(), -1);
   // The next CQ may be in a mode BAUDOT does not copy: one that it does comes in time.
   EXPECT_TRUE(d.RunUntil("CQ CQ CQ DE", 600 * kSecond, mark));
 }
@@ -203,7 +203,7 @@ TEST(BandTest, AStationDoesNotAnswerACallItCannotRead) {
     const std::size_t mark = d.got.size();
     d.RunFor(30 * kSecond);
     EXPECT_EQ(d.Text(mark).find(std::string("DE ") + called), std::string::npos) << d.Text(mark);
-    EXPECT_EQ(d.unit.band_contact(), -1);
+    EXPECT_EQ(d.band.contact_station(), -1);
   }
 }
 

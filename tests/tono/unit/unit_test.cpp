@@ -332,7 +332,7 @@ TEST(UnitTest, PowerCycleBringsBackThePowerOnState) {
       "A" +
       DeriveArqCode("G4FKX"));
   d.Send("G4FKX DE K1ABC GA+?");
-  d.RunFor(Unit::kArqAnswerUs + kSecond);
+  d.RunFor(BandAir::kArqAnswerUs + kSecond);
   ASSERT_EQ(d.unit.amtor_state(), AmtorState::kIss);
   ASSERT_TRUE(d.unit.transmitter().Keyed());
 
@@ -342,7 +342,7 @@ TEST(UnitTest, PowerCycleBringsBackThePowerOnState) {
             StatusText(power_on, AmtorState::kStandby, ""));
   EXPECT_FALSE(d.unit.transmitter().Keyed());
   EXPECT_TRUE(d.unit.transmitter().Empty());
-  EXPECT_EQ(d.unit.band_contact(), -1) << "the link went down with the power";
+  EXPECT_EQ(d.band.contact_station(), -1) << "the link went down with the power";
   const std::size_t mark = d.got.size();
   d.RunFor(5 * kSecond);
   EXPECT_EQ(d.Text(mark), "") << "nothing of the link or the over comes after";
@@ -361,7 +361,7 @@ TEST(UnitTest, ArqCallToAKnownCodeLinksWithChangeOvers) {
       code);
   EXPECT_EQ(d.unit.amtor_state(), AmtorState::kCalling);
   d.Send("G4FKX DE K1ABC K1ABC GA+?");  // typed while the call goes out: held
-  d.RunFor(Unit::kArqAnswerUs);
+  d.RunFor(BandAir::kArqAnswerUs);
   ASSERT_EQ(d.unit.amtor_state(), AmtorState::kIss);
   ASSERT_TRUE(d.RunUntil("+?", 10 * kSecond));
   EXPECT_EQ(d.Text(), "G4FKX DE K1ABC K1ABC GA+?");  // own text, echoed
