@@ -33,21 +33,30 @@ struct AirSettings {
   bool tx_inverted = false;
   bool us_on_space = false;  // Baudot: a space returns the receiver to letters
   bool diddle = false;       // Baudot: LTRS fill while keyed with nothing to send
-  bool anti_noise = false;   // the receiver holds static back
   uint8_t ascii_bits = 7;    // ASCII: 7 data bits (and a mark in the 8th place) or 8
   uint8_t cw_wpm = 20;       // CW: the keying speed, PARIS timing
   bool fec = false;          // AMTOR: a FEC transmission is on (else the air listens)
   std::string selcall;       // AMTOR: the station a SEL-FEC transmission calls
   std::string own_selfec;    // AMTOR: the unit's own SEL-FEC code, what it prints for
   std::string own_arq;       // AMTOR: the ARQ code the air answers, empty for none
-  std::string own_call;      // the unit's call sign, as the band's stations take it
   bool operator==(const AirSettings&) const = default;
+};
+
+// How the unit's receiver copies and who the unit is, for an air that decides what the
+// unit copies and answers it by itself (the band); an air that only carries the signal
+// ignores it.
+struct CopySettings {
+  bool anti_noise = false;  // static is held back
+  std::string own_call;     // the unit's call sign, which a station takes for the
+                            // unit's where its over names none
 };
 
 class Air {
  public:
   virtual ~Air() = default;
   virtual void Tune(const AirSettings& settings) = 0;
+  // Told with every Tune.
+  virtual void TuneCopy(const CopySettings& /*settings*/) {}
   // One character leaves the unit's transmitter; the first keys the transmitter.
   virtual void Send(uint64_t now_us, char c) = 0;
   // The over is over: the transmitter unkeys once what it was given has gone out.

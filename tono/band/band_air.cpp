@@ -35,7 +35,7 @@ void BandAir::Send(uint64_t now_us, char c) {
   prev_sent_ = c;
   if (!change_over) return;
   LinkAs(ArqLink::kIrs);  // the linked station sends its over
-  band_.ArqOverToStation(now_us, settings_.own_call);
+  band_.ArqOverToStation(now_us, copy_.own_call);
 }
 
 void BandAir::EndOver(uint64_t) {
@@ -50,7 +50,7 @@ bool BandAir::Heard(char& c) {
 }
 
 void BandAir::OverDone(uint64_t now_us) {
-  band_.OverEnded(now_us, Sending(), settings_.own_call);
+  band_.OverEnded(now_us, Sending(), copy_.own_call);
 }
 
 uint64_t BandAir::NextEventUs() const {
@@ -62,7 +62,7 @@ void BandAir::Advance(uint64_t now_us, bool listening) {
   if (answer_at_us_ <= now_us) {
     answer_at_us_ = UINT64_MAX;
     LinkAs(ArqLink::kIss);  // the called station answered: the unit sends
-    band_.ArqLinked(now_us, called_station_, true, settings_.own_call);
+    band_.ArqLinked(now_us, called_station_, true, copy_.own_call);
     called_station_ = -1;
     return;
   }
@@ -82,7 +82,7 @@ void BandAir::StepBand(uint64_t now_us, bool listening) {
     const bool answer = listening && settings_.own_arq.size() == 4 && ev.code == settings_.own_arq;
     if (!answer) return band_.ArqCallRefused();
     LinkAs(ArqLink::kIrs);
-    band_.ArqLinked(now_us, ev.station, false, settings_.own_call);
+    band_.ArqLinked(now_us, ev.station, false, copy_.own_call);
     return;
   }
   if (ev.kind == BandEventKind::kChar) HearStation(ev, listening);
@@ -115,8 +115,8 @@ Reception BandAir::Hears(const BandEvent& ev, bool listening) const {
   const Reception reception = Receive(Listening(), ev.signal);
   // Static prints as the garble it is, where anti-noise does not hold it back.
   if (ev.noise) {
-    return reception != Reception::kNothing && !settings_.anti_noise ? Reception::kCopy
-                                                                     : Reception::kNothing;
+    return reception != Reception::kNothing && !copy_.anti_noise ? Reception::kCopy
+                                                                 : Reception::kNothing;
   }
   return reception;
 }

@@ -35,6 +35,7 @@ class BandAir final : public Air {
   BandAir(uint32_t seed, bool quiet, std::optional<uint64_t> first_call_us = std::nullopt);
 
   void Tune(const AirSettings& settings) override { settings_ = settings; }
+  void TuneCopy(const CopySettings& settings) override { copy_ = settings; }
   void Send(uint64_t now_us, char c) override;
   void EndOver(uint64_t now_us) override;
   bool Heard(char& c) override;
@@ -60,6 +61,7 @@ class BandAir final : public Air {
   Band band_;
   Xorshift32 garble_;  // what a signal the unit cannot read prints as
   AirSettings settings_;
+  CopySettings copy_;
   uint64_t now_us_ = 0;
   ArqLink link_ = ArqLink::kStandby;
   int called_station_ = -1;                  // calling: the station that answers, or -1

@@ -36,8 +36,6 @@ AirSettings AirSettingsOf(const UnitSettings& s) {
   air.tx_inverted = s.tx_inverted;
   air.us_on_space = s.us_on_space;
   air.diddle = s.diddle;
-  air.anti_noise = s.anti_noise;
-  air.own_call = s.station_call;
   air.own_selfec = s.selfec_code;
   if (s.mode == UnitMode::kAmtor) air.own_arq = s.arq_code;  // (answered in ARQ's mode only)
   return air;
@@ -62,6 +60,7 @@ void Unit::TuneAir(uint64_t now_us) {
   air.fec = amtor_ == AmtorState::kFec;
   if (air.fec) air.selcall = selfec_target_;
   air_->Tune(air);
+  air_->TuneCopy({settings_.anti_noise, settings_.station_call});
   // The over ends on the air when the transmitter unkeys: a TAB, a mode change, a kill.
   if (air_keyed_ && !tx_.Keyed()) air_->EndOver(now_us);
   air_keyed_ = tx_.Keyed();
