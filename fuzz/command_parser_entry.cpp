@@ -16,7 +16,7 @@
 
 #include "fuzz/entries.h"
 #include "fuzz/fuzz_check.h"
-#include "tono/command_parser.h"
+#include "tono/unit/command_parser.h"
 
 namespace fuzz {
 namespace {

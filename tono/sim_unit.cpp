@@ -1,11 +1,16 @@
 #include "tono/sim_unit.h"
 
-#include "tono/unit.h"
+#include "tono/band/band_air.h"
+#include "tono/unit/unit.h"
 
 namespace tono {
 
+std::unique_ptr<Air> MakeBand(const SimOptions& options) {
+  return std::make_unique<BandAir>(options.seed, options.quiet, options.first_call_us);
+}
+
 std::unique_ptr<pc::SerialLine> MakeSimUnit(const SimOptions& options) {
-  return std::make_unique<Unit>(options);
+  return std::make_unique<Unit>(MakeBand(options));
 }
 
 void PowerCycle(pc::SerialLine& line) {

@@ -1,7 +1,8 @@
 // The built-in stand-in for the TONO unit on the serial line: a model of the unit that
 // takes its command vocabulary, keys a simulated transmitter, paces and echoes what it
 // sends, holds CTS while its buffer is full, and brings a small band of other stations
-// to the receive side. Deterministic from its seed; quiet gives a unit with no band.
+// to the receive side: the unit (tono/unit) on the simulated band (tono/band) as its
+// air. Deterministic from its seed; quiet gives a band with nobody on it.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <optional>
 
 #include "pc/hw/serial_line.h"
+#include "tono/air/air.h"
 
 namespace tono {
 
@@ -22,6 +24,8 @@ struct SimOptions {
   std::optional<uint64_t> first_call_us;
 };
 
+// The simulated band as an air, and a unit on it.
+std::unique_ptr<Air> MakeBand(const SimOptions& options);
 std::unique_ptr<pc::SerialLine> MakeSimUnit(const SimOptions& options);
 
 // The stand-in's power switch, off and on again as an operator re-powers a real unit: it

@@ -28,10 +28,10 @@
 
 #include "pc/host/serial/com_port_server.h"
 #include "tono/audio/sound_card.h"
-#include "tono/line_framing.h"
 #include "tono/radio/radio.h"
 #include "tono/sim_unit.h"
-#include "tono/unit.h"
+#include "tono/unit/line_framing.h"
+#include "tono/unit/unit.h"
 
 namespace {
 
@@ -335,7 +335,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tono-sim: --rfc2217 serves the simulated band only, not a radio\n");
     return 2;
   }
-  if (on_radio) options.quiet = true;
   tono::radio::Radio radio;
   if (on_radio) {
     std::string error;
@@ -409,7 +408,7 @@ int main(int argc, char** argv) {
   std::fprintf(path_out, "%s\n", slave_name);
   std::fflush(path_out);
 
-  auto unit = std::make_unique<tono::Unit>(options);
+  auto unit = std::make_unique<tono::Unit>(on_radio ? nullptr : tono::MakeBand(options));
   if (on_radio) unit->AttachAir(&radio.air());
   unit->SetControl(true, true);  // no modem lines on a pty
   std::string last_fault;        // the radio's last fault, shown once until it changes

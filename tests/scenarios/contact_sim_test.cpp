@@ -11,7 +11,7 @@
 #include "dorv777/traffic/receive_window.h"
 #include "tests/dorv777/program_under_test.h"
 #include "tests/scenarios/sim_pc.h"
-#include "tono/stations.h"
+#include "tono/band/stations.h"
 
 namespace {
 

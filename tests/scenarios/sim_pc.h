@@ -18,7 +18,7 @@
 #include "dorv777/station/settings.h"
 #include "tests/harness/harness.h"
 #include "tono/sim_unit.h"
-#include "tono/unit.h"
+#include "tono/unit/unit.h"
 
 namespace simtest {
 

@@ -10,7 +10,7 @@
 #include "dorv777/station/config_block_data.h"
 #include "tests/dorv777/program_under_test.h"
 #include "tests/scenarios/sim_pc.h"
-#include "tono/status_text.h"
+#include "tono/unit/status_text.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-// Drives a unit stand-in on virtual time as the PC's UART would: sends bytes a
-// character time apart, takes every byte the unit has for the PC with its arrival
-// time, and jumps from one of the unit's events to the next. Fails the test if the
-// unit ever asks to be woken at or before the present with nothing due (a stall).
+// Drives a unit stand-in on the simulated band (quiet unless asked) on virtual time as
+// the PC's UART would: sends bytes a character time apart, takes every byte the unit
+// has for the PC with its arrival time, and jumps from one of the unit's events to the
+// next. Fails the test if the unit ever asks to be woken at or before the present with
+// nothing due (a stall).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tono/unit.h"
+#include "tono/band/band_air.h"
+#include "tono/sim_unit.h"
+#include "tono/unit/unit.h"
 
 namespace tono {
 
@@ -26,7 +29,9 @@ struct ReceivedByte {
 
 class UnitDriver {
  public:
-  explicit UnitDriver(SimOptions options = {1, true}) : unit(options) {
+  explicit UnitDriver(SimOptions options = {1, true})
+      : band(options.seed, options.quiet, options.first_call_us) {
+    unit.AttachAir(&band);
     unit.SetControl(true, true);
   }
 
@@ -72,6 +77,7 @@ class UnitDriver {
     return text;
   }
 
+  BandAir band;
   Unit unit;
   uint64_t now = 0;
   std::vector<ReceivedByte> got;
