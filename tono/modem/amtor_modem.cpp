@@ -32,7 +32,7 @@ void AmtorTransmitter::Burst(const std::vector<uint8_t>& codes) {
 }
 
 void AmtorTransmitter::Abort() {
-  while (fec_.Active()) fec_.Next();  // drops what is left of the transmission
+  fec_ = FecEncoder{};  // drops what is left of the transmission (one never ended idles on)
   burst_.clear();
   if (state_ == State::kLead || state_ == State::kKeyed) {
     state_ = State::kFade;

@@ -98,6 +98,26 @@ TEST(AmtorModem, TimingIsTheStandards) {
   EXPECT_NEAR(static_cast<double>(audio.size()) * 1000 / rate, expect_ms, 256 * 1000 / rate);
 }
 
+TEST(AmtorModem, AbortEndsAFecTransmissionNeverEnded) {
+  // A FEC that was never told to end idles on: an abort (a mode change, a power cycle)
+  // must still unkey it, with text queued and without.
+  for (const bool queued : {false, true}) {
+    AmtorTransmitter tx(8000);
+    tx.fec().Start();
+    if (queued) tx.fec().Send('E');
+    std::vector<float> out(800);
+    tx.Render(out.data(), out.size());
+    tx.Abort();
+    EXPECT_EQ(tx.Queued(), 0U);
+    int blocks = 0;
+    while (tx.Ptt() && blocks < 100) {
+      tx.Render(out.data(), out.size());
+      ++blocks;
+    }
+    EXPECT_FALSE(tx.Ptt()) << (queued ? "text queued" : "idle");
+  }
+}
+
 TEST(AmtorModem, NoiseAlonePrintsNothing) {
   const double rate = 8000;
   std::vector<float> noise(static_cast<std::size_t>(300 * rate));
