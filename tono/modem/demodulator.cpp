@@ -105,6 +105,8 @@ void Demodulator::SetBitLength() {
   mark_energy_ = 0;
   space_energy_ = 0;
   learned_[0] = learned_[1] = 0;
+  off_energy_[0] = off_energy_[1] = 0;
+  off_learned_[0] = off_learned_[1] = 0;
   prev_d_ = 0;
   mark_run_ = 0;
   reading_ = false;
@@ -176,6 +178,7 @@ void Demodulator::Decimated(Complex y) {
   // back to the plain comparison until the bits teach them again.
   if (n_ - last_learned_ > static_cast<uint64_t>(kLearnBits * bit_len_)) {
     learned_[0] = learned_[1] = 0;
+    off_learned_[0] = off_learned_[1] = 0;
   }
   if (auto_speed_) MeasureSpeed();
   Frame(d, quality);
@@ -225,6 +228,18 @@ void Demodulator::Learn(bool mark) {
   }
   mark_energy_ = std::max(mark_energy_, kMaxFade * space_energy_);
   space_energy_ = std::max(space_energy_, kMaxFade * mark_energy_);
+  const int off = mark ? 1 : 0;
+  int& off_learned = off_learned_[off];
+  off_learned = std::min(off_learned + 1, squelch_open() ? kLearnBits : kLearnedBits + 1);
+  off_energy_[off] +=
+      (level_[off] * level_[off] - off_energy_[off]) / static_cast<float>(off_learned);
+}
+
+bool Demodulator::Switching() const {
+  const int strong = mark_energy_ >= space_energy_ ? 0 : 1;
+  if (off_learned_[strong] < kLearnedBits) return true;  // not seen off yet
+  const float on = strong == 0 ? mark_energy_ : space_energy_;
+  return on >= kOnOverOff * off_energy_[strong];
 }
 
 void Demodulator::Frame(float d, float quality) {
@@ -322,7 +337,7 @@ void Demodulator::Emit(uint16_t data, float quality) {
   const bool clear = quality >= kLoneFrameQuality && frame_worst_ >= kWorstBitQuality;
   const bool run = frame_synced_ && clear && last_quality_ >= kLoneFrameQuality;
   last_quality_ = quality;
-  if (quality < kFrameQuality) return;
+  if (quality < kFrameQuality || !Switching()) return;
   if (!run && (quality_avg_ < kOpenQuality || (!frame_synced_ && !clear))) return;
   if (frames_.size() >= kMaxFrames) frames_.pop_front();
   frames_.push_back(data);

@@ -164,6 +164,16 @@ TEST(Modem, SquelchKeepsNoiseAndJunkOffTheScreen) {
   }
   cases.push_back({"the space tone alone", tone, 0});
   cases.push_back({"a clipped space tone", clipped, 0});
+  // A steady carrier 10 dB under the noise (in 3 kHz) on the space tone: the threshold
+  // correction must not take it and the noise for a signal with its mark faded.
+  std::vector<float> carrier(static_cast<std::size_t>(600 * rate));
+  const double amplitude = std::sqrt(2 * 0.3 * 0.3 * 3000 / (rate / 2) / 10);
+  for (std::size_t i = 0; i < carrier.size(); ++i) {
+    carrier[i] =
+        gauss(rng) + static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * 1445 *
+                                                             static_cast<double>(i) / rate));
+  }
+  cases.push_back({"ten minutes of a weak space tone in noise", carrier, 10});  // one a minute
   for (const Case& c : cases) {
     EXPECT_LE(Hear(Rtty(), c.audio, rate).size(), c.most) << c.name;
   }
