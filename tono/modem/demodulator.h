@@ -7,7 +7,8 @@
 //   tones      one matched filter per tone (a bit-long integrator at the tone), and
 //              the decision between their energies with automatic threshold
 //              correction from the energies each tone shows in the bits read, so that
-//              a tone faded alone still reads;
+//              a tone faded alone still reads; what was learned before the squelch
+//              first opens is kept only for a tone that stood out of the noise;
 //   framing    a mark-to-space edge starts a character, each bit is read where its
 //              integrator covers it exactly, the stop bit must read mark; a running
 //              character keeps the next one's start in step (flywheel);
@@ -80,11 +81,12 @@ class Demodulator {
   float Decide(float mark, float space, float& quality) const;
   void Learn(bool mark);
   bool Switching() const;
+  bool StandsOut(int tone) const;
   void Frame(float d, float quality);
   void MeasureSpeed();
   void PickSpeed();
   void RunAfc();
-  void Emit(uint16_t data, float quality);
+  bool Emit(uint16_t data, float quality);
 
   double rate_;
   FskFormat format_;
@@ -121,6 +123,7 @@ class Demodulator {
   static constexpr int kLearnedBits = 3;  // bits of each tone before they are trusted
   int learned_[2] = {};  // bits each tone's energy was learned from, up to kLearnBits
   uint64_t last_learned_ = 0;
+  bool relearned_ = false;  // the squelch has opened since the energies were fresh
   float prev_d_ = 0;
   int mark_run_ = 0;
 
@@ -131,6 +134,7 @@ class Demodulator {
   uint16_t data_ = 0;
   float frame_quality_ = 0;
   bool in_sync_ = false;
+  bool flywheel_ = false;      // a missing start edge may be read where it was due
   bool frame_synced_ = false;  // the character being read follows one in step
   float last_quality_ = 0;     // of the character before
   float frame_worst_ = 1;      // the least clear bit of the character being read

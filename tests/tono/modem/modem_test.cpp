@@ -127,6 +127,21 @@ TEST(Modem, ThroughNoiseOffsetAndFading) {
   }
 }
 
+TEST(Modem, FirstWordAfterTheLeaderOfAWeakSignal) {
+  // The noise just before the leader frames a start bit of its own; what it showed of
+  // the space tone must not move the threshold for the first characters, whose FIGS
+  // would be lost ("599" read as "TOO").
+  const AirSettings s = Rtty();
+  const FskFormat f = FormatOf(s, false);
+  const std::string text = "599 DE DL1ABC 14085 K\r\n";
+  const std::vector<float> clean = Send(s, text, 8000);
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    const Channel ch{.snr_db = -5, .space_hz = f.space_hz, .mark_hz = f.mark_hz, .seed = seed};
+    const std::string heard = Hear(s, Apply(clean, 8000, ch), 8000);
+    EXPECT_EQ(heard.substr(0, 4), "599 ") << "seed " << seed << ": " << heard;
+  }
+}
+
 TEST(Modem, AutomaticSpeedFindsTheBitLength) {
   for (const uint32_t speed : {4545u, 5000u, 7420u, 10000u}) {
     const std::string text = std::string("RYRYRYRYRYRYRYRY ") + kText;
