@@ -8,6 +8,11 @@
 //
 // Prints CSV: condition,snr_db,chars,median_ms,p99_ms,max_ms,char_ms
 // usage: modem_latency [chars] [runs]
+//
+// For the same measure through tono-sim and its pty (bench/modem_pty_latency.py):
+//   modem_latency --keyed CONDITION SNR CHARS SEED FILE
+// writes one run's audio to FILE (raw signed 16-bit, 8000 Hz) and prints the text on the
+// first line, then the sample where each character's stop bit begins, one a line.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +22,7 @@
 
 #include "bench/cer_tools.h"
 #include "tests/tono/modem/channel.h"
+#include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
 #include "tono/radio/radio.h"
 
@@ -63,6 +69,66 @@ std::vector<float> Keyed(const tono::modem::FskFormat& f, const std::string& tex
   return out;
 }
 
+AirSettings SettingsOf(const Condition& c) {
+  AirSettings s;
+  s.code = c.code;
+  s.speed_centibaud = c.centibaud;
+  s.speed_auto = false;
+  s.tone_digit = c.tones;
+  s.us_on_space = true;
+  return s;
+}
+
+// A run's text: for Baudot letters only, as a shift character would be keyed between
+// two of the text's.
+std::string RunText(const Condition& c, std::size_t chars, uint32_t seed) {
+  std::string text = tono::bench::Text(chars, seed);
+  if (c.code == AirCode::kBaudot) std::erase_if(text, [](char ch) { return ch < 'A' || ch > 'Z'; });
+  return text;
+}
+
+std::vector<float> RunAudio(const tono::modem::FskFormat& f, const std::string& text, double snr,
+                            uint32_t seed, std::vector<double>& stop_at) {
+  tono::modem::Channel ch;
+  ch.snr_db = snr;
+  ch.mark_hz = f.mark_hz;
+  ch.space_hz = f.space_hz;
+  ch.seed = seed;
+  return tono::modem::Apply(Keyed(f, text, stop_at), kRate, ch);
+}
+
+int WriteKeyed(int argc, char** argv) {
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: modem_latency --keyed CONDITION SNR CHARS SEED FILE\n");
+    return 2;
+  }
+  const std::string name = argv[2];
+  const Condition* c = nullptr;
+  for (const Condition& k : kConditions) {
+    if (name == k.name) c = &k;
+  }
+  if (c == nullptr) {
+    std::fprintf(stderr, "modem_latency: no condition %s\n", name.c_str());
+    return 2;
+  }
+  const std::string text = RunText(*c, static_cast<std::size_t>(std::atoi(argv[4])),
+                                   static_cast<uint32_t>(std::atoi(argv[5])));
+  std::vector<double> stop_at;
+  const std::vector<float> audio =
+      RunAudio(tono::modem::FormatOf(SettingsOf(*c), false), text, std::atof(argv[3]),
+               static_cast<uint32_t>(std::atoi(argv[5])), stop_at);
+  tono::audio::AudioWriter w;
+  std::string error;
+  if (!w.Open(argv[6], static_cast<uint32_t>(kRate), true, error) ||
+      !w.Write(audio.data(), audio.size())) {
+    std::fprintf(stderr, "modem_latency: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s\n", text.c_str());
+  for (const double at : stop_at) std::printf("%.1f\n", at);
+  return 0;
+}
+
 double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
@@ -72,34 +138,21 @@ double Percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--keyed") return WriteKeyed(argc, argv);
   const std::size_t chars = argc > 1 ? static_cast<std::size_t>(std::atoi(argv[1])) : 300;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
   const auto block = static_cast<std::size_t>(kRate * tono::radio::Radio::kStepUs / 1e6);
   std::printf("condition,snr_db,chars,median_ms,p99_ms,max_ms,char_ms\n");
   for (const Condition& c : kConditions) {
-    AirSettings s;
-    s.code = c.code;
-    s.speed_centibaud = c.centibaud;
-    s.speed_auto = false;
-    s.tone_digit = c.tones;
-    s.us_on_space = true;
+    const AirSettings s = SettingsOf(c);
     const tono::modem::FskFormat f = tono::modem::FormatOf(s, false);
     for (const double snr : kSnrs) {
       std::vector<double> latencies;
       for (int run = 0; run < runs; ++run) {
         const auto seed = static_cast<uint32_t>(100 * run + c.centibaud);
-        std::string text = tono::bench::Text(chars, seed);
-        if (c.code == AirCode::kBaudot) {
-          // Letters only: a shift character would be keyed between two of the text's.
-          std::erase_if(text, [](char ch) { return ch < 'A' || ch > 'Z'; });
-        }
+        const std::string text = RunText(c, chars, seed);
         std::vector<double> stop_at;
-        tono::modem::Channel ch;
-        ch.snr_db = snr;
-        ch.mark_hz = f.mark_hz;
-        ch.space_hz = f.space_hz;
-        ch.seed = seed;
-        const std::vector<float> audio = tono::modem::Apply(Keyed(f, text, stop_at), kRate, ch);
+        const std::vector<float> audio = RunAudio(f, text, snr, seed, stop_at);
         tono::modem::ModemAir air(kRate, kRate);
         air.Tune(s);
         std::string heard;

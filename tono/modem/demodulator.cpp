@@ -15,7 +15,8 @@ constexpr double kAsciiSpeeds[] = {110, 150, 200, 300};
 constexpr std::size_t kRunsKept = 48;
 constexpr float kTiny = 1e-12F;
 constexpr float kMaxFade = 0.01F;     // 20 dB
-constexpr float kAssumedFade = 0.1F;  // 10 dB
+constexpr float kAssumedFade = 0.5F;  // 3 dB
+constexpr float kSameWithin = 0.5F;   // 3 dB
 
 std::complex<float> Rotation(double hz, double rate) {
   return {static_cast<float>(std::cos(-kTwoPi * hz / rate)),
@@ -105,6 +106,9 @@ void Demodulator::SetBitLength() {
   mark_energy_ = 0;
   space_energy_ = 0;
   learned_[0] = learned_[1] = 0;
+  off_energy_[0] = off_energy_[1] = 0;
+  off_learned_[0] = off_learned_[1] = 0;
+  relearned_ = false;
   prev_d_ = 0;
   mark_run_ = 0;
   reading_ = false;
@@ -169,13 +173,24 @@ void Demodulator::Decimated(Complex y) {
   short_pos_ = (short_pos_ + 1) % static_cast<std::size_t>(short_len_);
   float quality = 0;
   const float d = Decide(level_[0], level_[1], quality);
+  const bool was_open = squelch_open();
   // Silence (both tones at the floor) says nothing of signal or noise.
   if (quality > 0)
     quality_avg_ += (quality - quality_avg_) / (16.0F * static_cast<float>(bit_len_));
+  // A signal has come: a tone learned from noise before it (a start bit framed in the
+  // noise ahead of the leader) is learned again from the signal's own bits.
+  if (!was_open && squelch_open() && !relearned_) {
+    for (int tone = 0; tone < 2; ++tone) {
+      if (!StandsOut(tone)) learned_[tone] = 0;
+    }
+    relearned_ = true;
+  }
   // Nothing framed for a while (a burst of noise may have taught the energies wrong):
   // back to the plain comparison until the bits teach them again.
   if (n_ - last_learned_ > static_cast<uint64_t>(kLearnBits * bit_len_)) {
     learned_[0] = learned_[1] = 0;
+    off_learned_[0] = off_learned_[1] = 0;
+    relearned_ = false;
   }
   if (auto_speed_) MeasureSpeed();
   Frame(d, quality);
@@ -199,11 +214,17 @@ float Demodulator::Decide(float mark, float space, float& quality) const {
   quality = std::abs(mn - sn) / (mn + sn + kTiny);
   if (known) return m - s - 0.5F * (mark_energy_ - space_energy_);
   // One tone known (a leader and a first character are mostly mark): the other counts
-  // as at most kAssumedFade below it until its bits have shown it; neither known: the
-  // plain comparison.
+  // as at most kAssumedFade below it until its bits have shown it (a deeper fade
+  // assumed would move the first edges and bits of an unfaded signal); neither known:
+  // the plain comparison.
   const bool mark_known = learned_[0] >= kLearnedBits;
   const bool space_known = learned_[1] >= kLearnedBits;
   if (mark_known == space_known) return m - s;
+  // A bit or two of the other tone tell a fade from none, not its depth within 3 dB.
+  const int other = mark_known ? 1 : 0;
+  const float known_e = mark_known ? mark_energy_ : space_energy_;
+  const float other_e = mark_known ? space_energy_ : mark_energy_;
+  if (learned_[other] > 0 && other_e >= kSameWithin * known_e) return m - s;
   const float me = mark_known ? mark_energy_ : std::max(mark_energy_, kAssumedFade * space_energy_);
   const float se =
       space_known ? space_energy_ : std::max(space_energy_, kAssumedFade * mark_energy_);
@@ -225,6 +246,26 @@ void Demodulator::Learn(bool mark) {
   }
   mark_energy_ = std::max(mark_energy_, kMaxFade * space_energy_);
   space_energy_ = std::max(space_energy_, kMaxFade * mark_energy_);
+  const int off = mark ? 1 : 0;
+  int& off_learned = off_learned_[off];
+  off_learned = std::min(off_learned + 1, squelch_open() ? kLearnBits : kLearnedBits + 1);
+  off_energy_[off] +=
+      (level_[off] * level_[off] - off_energy_[off]) / static_cast<float>(off_learned);
+}
+
+bool Demodulator::Switching() const {
+  const int strong = mark_energy_ >= space_energy_ ? 0 : 1;
+  if (off_learned_[strong] < kLearnedBits) return true;  // not seen off yet
+  const float on = strong == 0 ? mark_energy_ : space_energy_;
+  return on >= kOnOverOff * off_energy_[strong];
+}
+
+bool Demodulator::StandsOut(int tone) const {
+  // Against its own energy while off, or else the other tone's: noise is white.
+  const int floor_of = off_learned_[tone] >= kLearnedBits ? tone : 1 - tone;
+  if (learned_[tone] < kLearnedBits || off_learned_[floor_of] < kLearnedBits) return false;
+  const float on = tone == 0 ? mark_energy_ : space_energy_;
+  return on >= kOnOverOff * off_energy_[floor_of];
 }
 
 void Demodulator::Frame(float d, float quality) {
@@ -260,6 +301,10 @@ void Demodulator::Frame(float d, float quality) {
       }
     } else if (in_sync_ && n >= expected_t0_ + len / 2 + len / 3) {
       // (the edge of a start bit shows half a bit after it began)
+      if (!flywheel_) {
+        in_sync_ = false;  // no edge where one was due: the next edge starts afresh
+        return;
+      }
       t0 = expected_t0_;  // no edge seen in the noise: the start bit is read where due
     } else {
       return;
@@ -311,10 +356,12 @@ void Demodulator::Frame(float d, float quality) {
   in_sync_ = true;
   expected_t0_ = t0_ + period_bits_ * len;
   mark_run_ = static_cast<int>(len / 2);
-  Emit(data_, quality_now);
+  // A character not in step and not printed (noise before a leader, framed into it)
+  // sets the next one's time, but starts no character without an edge.
+  flywheel_ = Emit(data_, quality_now) || frame_synced_;
 }
 
-void Demodulator::Emit(uint16_t data, float quality) {
+bool Demodulator::Emit(uint16_t data, float quality) {
   // Squelch: a character stands clear of the noise, and so has the signal for the last
   // two characters or so; one that does not follow another in step must stand out more.
   // Two clear characters in step open it at once, as at the start of a transmission.
@@ -322,10 +369,11 @@ void Demodulator::Emit(uint16_t data, float quality) {
   const bool clear = quality >= kLoneFrameQuality && frame_worst_ >= kWorstBitQuality;
   const bool run = frame_synced_ && clear && last_quality_ >= kLoneFrameQuality;
   last_quality_ = quality;
-  if (quality < kFrameQuality) return;
-  if (!run && (quality_avg_ < kOpenQuality || (!frame_synced_ && !clear))) return;
+  if (quality < kFrameQuality || !Switching()) return false;
+  if (!run && (quality_avg_ < kOpenQuality || (!frame_synced_ && !clear))) return false;
   if (frames_.size() >= kMaxFrames) frames_.pop_front();
   frames_.push_back(data);
+  return true;
 }
 
 bool Demodulator::Take(uint16_t& data) {

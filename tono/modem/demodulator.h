@@ -7,12 +7,15 @@
 //   tones      one matched filter per tone (a bit-long integrator at the tone), and
 //              the decision between their energies with automatic threshold
 //              correction from the energies each tone shows in the bits read, so that
-//              a tone faded alone still reads;
+//              a tone faded alone still reads; what was learned before the squelch
+//              first opens is kept only for a tone that stood out of the noise;
 //   framing    a mark-to-space edge starts a character, each bit is read where its
 //              integrator covers it exactly, the stop bit must read mark; a running
 //              character keeps the next one's start in step (flywheel);
 //   squelch    each character's bits must stand clear of the noise, and so must the
-//              last few characters' on average; noise prints nothing;
+//              last few characters' on average, and the stronger tone must show far
+//              less energy while the other is read (a steady carrier does not);
+//              noise prints almost nothing;
 //   AFC        every half second the pair is looked for up to kAfcRangeHz off in the
 //              last second of signal and the mixer follows it;
 //   speed      with automatic speed, the lengths between tone changes pick the
@@ -57,6 +60,8 @@ class Demodulator {
   static constexpr float kFrameQuality = 0.5F;
   static constexpr float kLoneFrameQuality = 0.75F;
   static constexpr float kWorstBitQuality = 0.7F;
+  // The stronger tone must show this much more energy when on than when off.
+  static constexpr float kOnOverOff = 4.0F;
 
   using Sum = std::complex<double>;
   // A tone's integrator over one bit and, for measuring the speed, over a short span.
@@ -75,11 +80,13 @@ class Demodulator {
   void Decimated(Complex y);
   float Decide(float mark, float space, float& quality) const;
   void Learn(bool mark);
+  bool Switching() const;
+  bool StandsOut(int tone) const;
   void Frame(float d, float quality);
   void MeasureSpeed();
   void PickSpeed();
   void RunAfc();
-  void Emit(uint16_t data, float quality);
+  bool Emit(uint16_t data, float quality);
 
   double rate_;
   FskFormat format_;
@@ -107,10 +114,16 @@ class Demodulator {
   float level_[2] = {};  // the two integrators' magnitudes, mark first
   float mark_energy_ = 0;
   float space_energy_ = 0;
+  // Each tone's energy while the other one is read: what noise alone gives it. A signal
+  // switches its tones; a steady tone in noise, which the threshold correction would
+  // take for a signal with the other tone faded, never switches off.
+  float off_energy_[2] = {};
+  int off_learned_[2] = {};
   static constexpr int kLearnBits = 16;   // the energies' memory, in bits
   static constexpr int kLearnedBits = 3;  // bits of each tone before they are trusted
   int learned_[2] = {};  // bits each tone's energy was learned from, up to kLearnBits
   uint64_t last_learned_ = 0;
+  bool relearned_ = false;  // the squelch has opened since the energies were fresh
   float prev_d_ = 0;
   int mark_run_ = 0;
 
@@ -121,6 +134,7 @@ class Demodulator {
   uint16_t data_ = 0;
   float frame_quality_ = 0;
   bool in_sync_ = false;
+  bool flywheel_ = false;      // a missing start edge may be read where it was due
   bool frame_synced_ = false;  // the character being read follows one in step
   float last_quality_ = 0;     // of the character before
   float frame_worst_ = 1;      // the least clear bit of the character being read

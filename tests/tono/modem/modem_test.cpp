@@ -127,6 +127,21 @@ TEST(Modem, ThroughNoiseOffsetAndFading) {
   }
 }
 
+TEST(Modem, FirstWordAfterTheLeaderOfAWeakSignal) {
+  // The noise just before the leader frames a start bit of its own; what it showed of
+  // the space tone must not move the threshold for the first characters, whose FIGS
+  // would be lost ("599" read as "TOO").
+  const AirSettings s = Rtty();
+  const FskFormat f = FormatOf(s, false);
+  const std::string text = "599 DE DL1ABC 14085 K\r\n";
+  const std::vector<float> clean = Send(s, text, 8000);
+  for (uint32_t seed = 1; seed <= 16; ++seed) {
+    const Channel ch{.snr_db = -5, .space_hz = f.space_hz, .mark_hz = f.mark_hz, .seed = seed};
+    const std::string heard = Hear(s, Apply(clean, 8000, ch), 8000);
+    EXPECT_EQ(heard.substr(0, 4), "599 ") << "seed " << seed << ": " << heard;
+  }
+}
+
 TEST(Modem, AutomaticSpeedFindsTheBitLength) {
   for (const uint32_t speed : {4545u, 5000u, 7420u, 10000u}) {
     const std::string text = std::string("RYRYRYRYRYRYRYRY ") + kText;
@@ -164,6 +179,16 @@ TEST(Modem, SquelchKeepsNoiseAndJunkOffTheScreen) {
   }
   cases.push_back({"the space tone alone", tone, 0});
   cases.push_back({"a clipped space tone", clipped, 0});
+  // A steady carrier 10 dB under the noise (in 3 kHz) on the space tone: the threshold
+  // correction must not take it and the noise for a signal with its mark faded.
+  std::vector<float> carrier(static_cast<std::size_t>(600 * rate));
+  const double amplitude = std::sqrt(2 * 0.3 * 0.3 * 3000 / (rate / 2) / 10);
+  for (std::size_t i = 0; i < carrier.size(); ++i) {
+    carrier[i] =
+        gauss(rng) + static_cast<float>(amplitude * std::sin(2 * std::numbers::pi * 1445 *
+                                                             static_cast<double>(i) / rate));
+  }
+  cases.push_back({"ten minutes of a weak space tone in noise", carrier, 10});  // one a minute
   for (const Case& c : cases) {
     EXPECT_LE(Hear(Rtty(), c.audio, rate).size(), c.most) << c.name;
   }
