@@ -113,7 +113,9 @@ DateTime Machine::LocalTime() {
     slot = time_read_count_ < kTimeReads ? time_read_count_++ : oldest;
     time_reads_[slot] = TimeRead{phase, read_us, now, now};
   } else {
-    time_reads_[slot].read_us = read_us;
+    // The earliest: a read made at the phase's own wake-up, a little after it, must not
+    // carry the next one later each second.
+    time_reads_[slot].read_us = std::min(time_reads_[slot].read_us, read_us);
     time_reads_[slot].at_us = now;
   }
   if (read_us >= kLatestPhaseUs) late_read_second_ = wall - read_us;

@@ -252,9 +252,14 @@ TEST_F(MachineTest, ALoopReadingTheTimeAtEachWakeUpIsWokenTwiceASecondAfterAWhil
     return std::count_if(wakes.begin(), wakes.end(),
                          [=](uint64_t t) { return t >= from_us && t < to_us; });
   };
-  // At first the phase read keeps its wake-up, as a wait counting seconds from it needs.
+  // At first the phase read keeps its wake-up, as a wait counting seconds from it needs,
+  // where it was first read: the reads at its own wake-ups, a little after, do not carry
+  // it later from second to second.
   EXPECT_EQ(count_in(5'000'000, 6'000'000), 3);
-  // Later only the change of the second and .90 wake it.
+  for (uint64_t second = 1; second <= 6; ++second) {
+    EXPECT_EQ(count_in(second * 1'000'000 + 2'100, second * 1'000'000 + 2'101), 1) << second;
+  }
+  // Later only the change of the second and .95 wake it.
   EXPECT_EQ(count_in(15'000'000, 20'000'000), 10);
 }
 
