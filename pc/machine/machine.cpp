@@ -89,7 +89,6 @@ void Machine::Reset(Clock* clock) {
   delivering_depth_ = 0;
   time_read_count_ = 0;
   last_time_read_ = -1;
-  late_read_second_ = -1;
   quiet_site_count_ = 0;
   key_test_site_ = nullptr;
   spin_port_ = -1;
@@ -118,7 +117,6 @@ DateTime Machine::LocalTime() {
     time_reads_[slot].read_us = std::min(time_reads_[slot].read_us, read_us);
     time_reads_[slot].at_us = now;
   }
-  if (read_us >= kLatestPhaseUs) late_read_second_ = wall - read_us;
   // A time the program has not seen before is news to it, like a key: its next key
   // test goes on without sleeping, so a wait that has just counted its last second
   // ends now and not at the next wake-up.
@@ -144,17 +142,16 @@ uint64_t Machine::NextTimeOfDayWakeUs() {
   const int64_t wall = clock_->LocalWallUs() + wall_offset_us_;
   int64_t into_second = wall % 1'000'000;
   if (into_second < 0) into_second += 1'000'000;
-  // The next change of the second, then each remembered phase as it comes round, and a
-  // read from .90 on in every second: a wait that counts seconds from the phase of its
-  // start caps that phase at .90, so it can always count there, even after a busy
-  // stretch in which the phase it waits for was read too long ago to be remembered.
+  // The next change of the second, then each remembered phase as it comes round, and
+  // .90 of every second: a wait that counts seconds from the phase of its start caps
+  // that phase at .90, so it can always count there, even after a busy stretch in which
+  // the phase it waits for was read too long ago to be remembered.
   int64_t wait = 1'000'000 - into_second;
-  const bool late_read_due = into_second < kLateReadByUs && late_read_second_ != wall - into_second;
-  wait = std::min(
-      wait, late_read_due ? kLateReadByUs - into_second : kLateReadByUs + 1'000'000 - into_second);
+  wait = std::min(wait, kLatestPhaseUs > into_second ? kLatestPhaseUs - into_second
+                                                     : kLatestPhaseUs + 1'000'000 - into_second);
   for (int i = 0; i < kept; ++i) {
     const TimeRead& read = time_reads_[i];
-    // A phase from .90 on is met by the read from .90 on; one read for too long is kept
+    // A phase from .90 on is met by the wake-up at .90; one read for too long is kept
     // while it is read, but no longer woken for (kPhaseChainUs).
     if (read.phase_us >= kLatestPhaseUs) continue;
     if (now - read.since_us > kPhaseChainUs) continue;

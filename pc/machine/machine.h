@@ -197,8 +197,7 @@ class Machine {
     interrupt_flag_ = true;
   }
   // When a program that reads the time of day should next be woken: at the next change
-  // of the second, between .90 and .95 of each second (at .95 unless it read the time
-  // from .90 on already), and, for each fraction of a second at which it
+  // of the second, at .90 of each second, and, for each fraction of a second at which it
   // read the time during the last second and a half, when that fraction comes round
   // again (a wait that counts seconds from the phase of its start compares with that
   // fraction); kNever when it has not read the time lately.
@@ -235,17 +234,12 @@ class Machine {
   // time it is woken, which would otherwise keep itself waking at that phase for ever.
   // Such a phase is no longer woken for until it has gone unread for kTimeReadMemoryUs.
   // Most waits that count seconds from their phase are short (6 s or less); the 13 and
-  // 16 s of the AMTOR CQ lines count their seconds after the seventh from .90 on, up to
-  // 0.95 s late in all, the price of not waking the machine at every phase a key or a wait
+  // 16 s of the AMTOR CQ lines count their seconds after the seventh at .90, up to 0.9 s
+  // late in all, the price of not waking the machine at every phase a key or a wait
   // touched for 16 s after.
   static constexpr uint64_t kPhaseChainUs = 7'000'000;
-  // A wait capped at this phase counts at any read from there to the end of the second:
-  // later phases need no wake-up of their own, and a second in which the program read the
-  // time there (a character came) needs none for it. Otherwise the machine wakes at
-  // kLateReadByUs, early enough in the second that a wake-up a little late is not in the
-  // next one.
+  // A wait capped at this phase counts there: later phases need no wake-up of their own.
   static constexpr int64_t kLatestPhaseUs = 900'000;
-  static constexpr int64_t kLateReadByUs = 950'000;
   // A phase is woken for where in its hundredth it was last read, a little after, and
   // never past the end of the hundredth: the program reads the same hundredths as at the
   // hundredth's start, and a character that comes a second after the one at whose read
@@ -255,7 +249,6 @@ class Machine {
   std::array<TimeRead, kTimeReads> time_reads_{};
   int time_read_count_ = 0;
   int64_t last_time_read_ = -1;
-  int64_t late_read_second_ = -1;  // the start (wall) of the last second read from .90 on
   // The places whose key tests found nothing since something observable last happened.
   static constexpr int kQuietSites = 8;
   std::array<const void*, kQuietSites> quiet_sites_{};

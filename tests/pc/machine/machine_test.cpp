@@ -201,10 +201,9 @@ TEST_F(MachineTest, AProgramThatReadsTheTimeIsWokenAtEachSecondAndAtThePhaseItRe
   pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});  // 12:00:00.37
   const uint64_t start = pc::machine().NowUs();
   (void)pc::machine().LocalTime();
-  // .95 of the second (a read from .90 on), the change of the second, the phase of the
-  // read (2 ms after where in its hundredth it was read, not again in the pass it was
-  // read in), and so on.
-  for (uint64_t expected : {580'000u, 630'000u, 1'002'000u, 1'580'000u}) {
+  // .90 of the second, the change of the second, the phase of the read (2 ms after
+  // where in its hundredth it was read, not again in the pass it was read in), and so on.
+  for (uint64_t expected : {530'000u, 630'000u, 1'002'000u, 1'530'000u}) {
     pc::machine().WaitForEvent();
     EXPECT_EQ(pc::machine().NowUs() - start, expected);
   }
@@ -227,8 +226,8 @@ TEST_F(MachineTest, APhaseIsWokenForWithinTheHundredthItWasReadIn) {
     pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 0});
     clock.Spend(c.read_at_us);
     const pc::DateTime read = pc::machine().LocalTime();
-    // .95 and the change of the second come first; the read's own pass is not woken for.
-    for (const uint64_t expected : {uint64_t{950'000}, uint64_t{1'000'000}, c.woken_at_us}) {
+    // .90 and the change of the second come first; the read's own pass is not woken for.
+    for (const uint64_t expected : {uint64_t{900'000}, uint64_t{1'000'000}, c.woken_at_us}) {
       pc::machine().WaitForEvent();
       EXPECT_EQ(clock.NowUs() - start, expected);
     }
@@ -259,7 +258,7 @@ TEST_F(MachineTest, ALoopReadingTheTimeAtEachWakeUpIsWokenTwiceASecondAfterAWhil
   for (uint64_t second = 1; second <= 6; ++second) {
     EXPECT_EQ(count_in(second * 1'000'000 + 2'100, second * 1'000'000 + 2'101), 1) << second;
   }
-  // Later only the change of the second and .95 wake it.
+  // Later only the change of the second and .90 wake it.
   EXPECT_EQ(count_in(15'000'000, 20'000'000), 10);
 }
 
@@ -273,22 +272,8 @@ TEST_F(MachineTest, APhaseLostInABusyStretchStillLetsTheProgramSeePointNinety) {
     clock.Spend(10'000);
   }
   pc::machine().WaitForEvent();
-  // The wake-up comes at .95 at the latest, where a wait capped at .90 counts.
-  EXPECT_EQ(pc::machine().NowUs() - start, 1'580'000u);
-}
-
-TEST_F(MachineTest, AReadFromPointNinetyOnTakesTheSecondsLateWakeUp) {
-  pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 0});
-  const uint64_t start = pc::machine().NowUs();
-  clock.Spend(400'000);
-  (void)pc::machine().LocalTime();
-  clock.Spend(520'000);  // a character at .92 of the same second, the time read
-  (void)pc::machine().LocalTime();
-  // Not .95 of this second: the program has seen .92, where a wait capped at .90 counts.
-  for (uint64_t expected : {1'000'000u, 1'402'000u, 1'950'000u}) {
-    pc::machine().WaitForEvent();
-    EXPECT_EQ(pc::machine().NowUs() - start, expected);
-  }
+  // The wake-up comes at .90 at the latest, where a wait capped at .90 counts.
+  EXPECT_EQ(pc::machine().NowUs() - start, 1'530'000u);
 }
 
 }  // namespace
