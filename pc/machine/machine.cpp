@@ -98,9 +98,9 @@ void Machine::Reset(Clock* clock) {
 
 DateTime Machine::LocalTime() {
   const int64_t wall = clock_->LocalWallUs() + wall_offset_us_;
-  int64_t phase = wall % 1'000'000;
-  if (phase < 0) phase += 1'000'000;
-  phase -= phase % 10'000;  // DOS reads hundredths
+  int64_t read_us = wall % 1'000'000;
+  if (read_us < 0) read_us += 1'000'000;
+  const int64_t phase = read_us - read_us % 10'000;  // DOS reads hundredths
   const uint64_t now = NowUs();
   // Keep the most recent read of each phase; the oldest goes when the list is full.
   int slot = -1, oldest = 0;
@@ -110,8 +110,11 @@ DateTime Machine::LocalTime() {
   }
   if (slot < 0) {
     slot = time_read_count_ < kTimeReads ? time_read_count_++ : oldest;
-    time_reads_[slot] = TimeRead{phase, now, now};
+    time_reads_[slot] = TimeRead{phase, read_us, now, now};
   } else {
+    // The earliest: a read made at the phase's own wake-up, a little after it, must not
+    // carry the next one later each second.
+    time_reads_[slot].read_us = std::min(time_reads_[slot].read_us, read_us);
     time_reads_[slot].at_us = now;
   }
   // A time the program has not seen before is news to it, like a key: its next key
@@ -147,12 +150,21 @@ uint64_t Machine::NextTimeOfDayWakeUs() {
   wait = std::min(wait, kLatestPhaseUs > into_second ? kLatestPhaseUs - into_second
                                                      : kLatestPhaseUs + 1'000'000 - into_second);
   for (int i = 0; i < kept; ++i) {
+    const TimeRead& read = time_reads_[i];
     // A phase from .90 on is met by the wake-up at .90; one read for too long is kept
     // while it is read, but no longer woken for (kPhaseChainUs).
-    if (time_reads_[i].phase_us >= kLatestPhaseUs) continue;
-    if (now - time_reads_[i].since_us > kPhaseChainUs) continue;
-    int64_t until_phase = time_reads_[i].phase_us - into_second;
-    if (until_phase <= 0) until_phase += 1'000'000;
+    if (read.phase_us >= kLatestPhaseUs) continue;
+    if (now - read.since_us > kPhaseChainUs) continue;
+    const int64_t due =
+        std::min(read.read_us + kPhaseReadSlackUs, read.phase_us + 10'000 - kPhaseEndMarginUs);
+    int64_t until_phase = due - into_second;
+    // Passed, or read in this pass of its hundredth already (the due is after the
+    // hundredth's start): the next pass.
+    const int64_t into_hundredth = into_second - read.phase_us;
+    if (until_phase <= 0 ||
+        (into_hundredth >= 0 && now - read.at_us <= static_cast<uint64_t>(into_hundredth))) {
+      until_phase += 1'000'000;
+    }
     wait = std::min(wait, until_phase);
   }
   return now + static_cast<uint64_t>(wait);

@@ -224,6 +224,7 @@ class Machine {
   // program read the time of day, with when it did.
   struct TimeRead {
     int64_t phase_us = 0;
+    int64_t read_us = 0;  // microseconds into the second of the earliest read at this phase
     uint64_t at_us = 0;
     uint64_t since_us = 0;  // when reads at this phase began, each within memory of the last
   };
@@ -239,6 +240,12 @@ class Machine {
   static constexpr uint64_t kPhaseChainUs = 7'000'000;
   // A wait capped at this phase counts there: later phases need no wake-up of their own.
   static constexpr int64_t kLatestPhaseUs = 900'000;
+  // A phase is woken for where in its hundredth it was first read, a little after, and
+  // never past the end of the hundredth: the program reads the same hundredths as at the
+  // hundredth's start, and a character that comes a second after the one at whose read
+  // the phase began (a steady stream) wakes the machine for both at once.
+  static constexpr int64_t kPhaseReadSlackUs = 2'000;
+  static constexpr int64_t kPhaseEndMarginUs = 1'000;
   std::array<TimeRead, kTimeReads> time_reads_{};
   int time_read_count_ = 0;
   int64_t last_time_read_ = -1;

@@ -201,14 +201,38 @@ TEST_F(MachineTest, AProgramThatReadsTheTimeIsWokenAtEachSecondAndAtThePhaseItRe
   pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 37});  // 12:00:00.37
   const uint64_t start = pc::machine().NowUs();
   (void)pc::machine().LocalTime();
-  // .90 of the second, the change of the second, the phase of the read, and so on.
-  for (uint64_t expected : {530'000u, 630'000u, 1'000'000u, 1'530'000u}) {
+  // .90 of the second, the change of the second, the phase of the read (2 ms after
+  // where in its hundredth it was read, not again in the pass it was read in), and so on.
+  for (uint64_t expected : {530'000u, 630'000u, 1'002'000u, 1'530'000u}) {
     pc::machine().WaitForEvent();
     EXPECT_EQ(pc::machine().NowUs() - start, expected);
   }
   // Not read again: the reads are forgotten and nothing wakes the machine for time.
   pc::machine().WaitForEvent(start + 10'000'000);
   EXPECT_EQ(pc::machine().NowUs() - start, 10'000'000u);
+}
+
+TEST_F(MachineTest, APhaseIsWokenForWithinTheHundredthItWasReadIn) {
+  // Where in its hundredth the time was read, and where in the same hundredth of the next
+  // second the machine wakes for it: a little after, never past the hundredth.
+  struct Case {
+    uint64_t read_at_us, woken_at_us;
+  };
+  for (const Case c : {Case{370'000, 1'372'000}, Case{373'500, 1'375'500}, Case{378'500, 1'379'000},
+                       Case{379'900, 1'379'000}}) {
+    SCOPED_TRACE(c.read_at_us);
+    pc::machine().Reset(&clock);
+    const uint64_t start = clock.NowUs();
+    pc::machine().SetLocalTime(pc::DateTime{1991, 1, 1, 2, 12, 0, 0, 0});
+    clock.Spend(c.read_at_us);
+    const pc::DateTime read = pc::machine().LocalTime();
+    // .90 and the change of the second come first; the read's own pass is not woken for.
+    for (const uint64_t expected : {uint64_t{900'000}, uint64_t{1'000'000}, c.woken_at_us}) {
+      pc::machine().WaitForEvent();
+      EXPECT_EQ(clock.NowUs() - start, expected);
+    }
+    EXPECT_EQ(pc::machine().LocalTime().hundredths, read.hundredths);
+  }
 }
 
 TEST_F(MachineTest, ALoopReadingTheTimeAtEachWakeUpIsWokenTwiceASecondAfterAWhile) {
@@ -227,8 +251,13 @@ TEST_F(MachineTest, ALoopReadingTheTimeAtEachWakeUpIsWokenTwiceASecondAfterAWhil
     return std::count_if(wakes.begin(), wakes.end(),
                          [=](uint64_t t) { return t >= from_us && t < to_us; });
   };
-  // At first the phase read keeps its wake-up, as a wait counting seconds from it needs.
+  // At first the phase read keeps its wake-up, as a wait counting seconds from it needs,
+  // where it was first read: the reads at its own wake-ups, a little after, do not carry
+  // it later from second to second.
   EXPECT_EQ(count_in(5'000'000, 6'000'000), 3);
+  for (uint64_t second = 1; second <= 6; ++second) {
+    EXPECT_EQ(count_in(second * 1'000'000 + 2'100, second * 1'000'000 + 2'101), 1) << second;
+  }
   // Later only the change of the second and .90 wake it.
   EXPECT_EQ(count_in(15'000'000, 20'000'000), 10);
 }
