@@ -149,7 +149,7 @@ int OpenFifo(const std::string& path, int flags) {
 int main(int argc, char** argv) {
   std::string a_tx, a_rx, b_tx, b_rx;
   double rate = 8000, snr_db = 10, offset_hz = 0, delay_ms = 40, fade_hz = 0, seed = 1;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc; i += 2) {  // each option and its value
     const std::string arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = value != nullptr;
@@ -184,7 +184,6 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "channel-sim: bad argument %s\n%s", arg.c_str(), kUsage);
       return 2;
     }
-    ++i;
   }
   if (a_tx.empty() || a_rx.empty() || b_tx.empty() || b_rx.empty()) {
     std::fprintf(stderr, "channel-sim: the four FIFOs are needed\n%s", kUsage);
