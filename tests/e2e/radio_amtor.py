@@ -104,7 +104,8 @@ def test(build_dir):
         shown = time.monotonic()
         a.wait_gone(IDLE, timeout=30)
         idle_s = time.monotonic() - shown
-        e2e.check(5.5 <= idle_s, f"{IDLE} stood {idle_s:.1f} s, not 6")
+        # (seen from its first poll to its last: a little under the 6 s it stood)
+        e2e.check(5.0 <= idle_s, f"{IDLE} stood {idle_s:.1f} s, not 6")
         # DL2XYZ answers once the CQ has ended with its K.
         cq_end = f"SELCAL: {A_CODE}  K K K"
         e2e.wait_until(lambda: cq_end in received(b), "the CQ's end at DL2XYZ", timeout=120,
