@@ -29,9 +29,9 @@ def pstr(text, room):
     return bytes([len(text)]) + text.encode().ljust(room, b"\0")
 
 
-def setup_record():
-    return (struct.pack("<h", 0) + pstr(OWN_CALL, 10) + pstr("", 16) + pstr("", 16) +
-            pstr("CQCQ", 4) + pstr(ARQ_CODE, 4) + b"1" + bytes([1, 0, 1, 1, AMTOR]))
+def setup_record(call=OWN_CALL, arq_code=ARQ_CODE):
+    return (struct.pack("<h", 0) + pstr(call, 10) + pstr("", 16) + pstr("", 16) +
+            pstr("CQCQ", 4) + pstr(arq_code, 4) + b"1" + bytes([1, 0, 1, 1, AMTOR]))
 
 
 def buffers(*texts):

@@ -157,7 +157,10 @@ void ModemAir::Render(float* out, std::size_t count) {
   modulator_.Render(out, count);
   AddRender(cw_modulator_, out, count);
   AddRender(amtor_tx_, out, count);
-  // (every span, its cycle counted in samples)
+  // Only the spans it heard, so its turns keep their place in the cycle it hears: time
+  // in another mode or in FEC would put its transmitter ahead of its receiver, and its
+  // turns would go out early, by as much as a span.
+  if (settings_.code != AirCode::kAmtor || settings_.fec) return;
   float block[256];
   for (std::size_t done = 0; done < count;) {
     const std::size_t n = std::min(count - done, std::size(block));

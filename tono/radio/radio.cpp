@@ -47,8 +47,15 @@ bool Radio::Open(const RadioOptions& options, std::string& error) {
 }
 
 void Radio::Move(const float* in, float* out, std::size_t count) {
-  air_->Receive(in, count);
-  air_->Render(out, count);
+  // A step at a time, however much came at once: what the modem hears decides what it
+  // keys next (an ARQ answer), so each span is heard before its own samples are keyed.
+  const auto step = std::max<std::size_t>(1, rate_ * kStepUs / 1'000'000);
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t n = std::min(step, count - done);
+    air_->Receive(in + done, n);
+    air_->Render(out + done, n);
+    done += n;
+  }
   samples_ += count;
 }
 
@@ -70,7 +77,10 @@ bool Radio::PumpFiles(uint64_t now_us, std::string& error) {
     if (reading_ && !reader_.ended()) {
       if (pipe_in_ && !reader_.Ready()) break;  // a live pipe sets the pace
       const std::size_t got = reader_.Read(in.data(), count);
-      if (pipe_in_ && got > 0) count = got;
+      if (pipe_in_) {
+        if (got == 0) break;  // less than a sample yet: the rest of it comes later
+        count = got;
+      }
       std::fill(in.begin() + static_cast<std::ptrdiff_t>(got), in.end(), 0.0F);
     } else {
       if (pipe_in_) break;  // the pipe has ended: nothing more to hear

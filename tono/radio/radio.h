@@ -36,7 +36,8 @@ struct RadioOptions {
 class Radio {
  public:
   static constexpr uint32_t kDefaultRate = 8000;
-  static constexpr uint64_t kStepUs = 10'000;  // the longest the audio waits for a Pump
+  // The longest the audio waits for a Pump, and the span the modem hears and keys at once.
+  static constexpr uint64_t kStepUs = 10'000;
   static constexpr uint64_t kReopenUs = 2'000'000;
 
   // Opens the audio and the PTT; false and the reason when either cannot be used.

@@ -91,5 +91,52 @@ TEST(ModemAirModes, ASendingAirHearsNothingOfItself) {
   }
 }
 
+// Where the answers of an air called by ARQ begin (after 100 ms of silence), in its
+// output; the caller never hears them, so it calls on and they go on. The called air
+// spends its first before_ms in BAUDOT, as after power-on, before the unit's ESC M4.
+std::vector<std::size_t> ArqAnswers(int before_ms) {
+  AirSettings caller_settings;
+  caller_settings.code = AirCode::kAmtor;
+  caller_settings.speed_auto = false;
+  caller_settings.own_arq = "DLAB";
+  AirSettings called_settings = caller_settings;
+  called_settings.own_arq = "WXYZ";
+  ModemAir caller(kRate, kRate);
+  ModemAir called(kRate, kRate);
+  caller.Tune(caller_settings);
+  caller.ArqCall("WXYZ");
+  std::vector<float> air(80);
+  const std::vector<float> silence(80, 0);
+  std::vector<float> answer(80);
+  std::vector<std::size_t> starts;
+  std::size_t at = 0;
+  std::size_t quiet = 0;
+  for (int ms = 0; ms < 8000; ms += 10) {
+    if (ms == before_ms) called.Tune(called_settings);
+    caller.Receive(silence.data(), silence.size());
+    caller.Render(air.data(), air.size());
+    called.Receive(air.data(), air.size());
+    called.Render(answer.data(), answer.size());
+    for (float x : answer) {
+      if (x != 0 && quiet >= 800 && at > 3 * 8000) starts.push_back(at);
+      quiet = x == 0 ? quiet + 1 : 0;
+      ++at;
+    }
+  }
+  return starts;
+}
+
+TEST(ModemAirModes, ArqAnswersKeepTheirPlaceAfterTimeInAnotherMode) {
+  const std::vector<std::size_t> tuned_at_once = ArqAnswers(0);
+  const std::vector<std::size_t> tuned_late = ArqAnswers(1230);
+  ASSERT_GE(tuned_at_once.size(), 8U);
+  ASSERT_EQ(tuned_late.size(), tuned_at_once.size());
+  for (std::size_t i = 0; i < tuned_late.size(); ++i) {
+    // (within a millisecond: a span's 10 ms early is what goes wrong)
+    EXPECT_NEAR(static_cast<double>(tuned_late[i]), static_cast<double>(tuned_at_once[i]), 8)
+        << "answer " << i;
+  }
+}
+
 }  // namespace
 }  // namespace tono::modem
