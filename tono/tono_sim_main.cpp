@@ -28,6 +28,7 @@
 
 #include "pc/host/serial/com_port_server.h"
 #include "tono/audio/sound_card.h"
+#include "tono/modem/amtor_arq_modem.h"
 #include "tono/radio/radio.h"
 #include "tono/sim_unit.h"
 #include "tono/unit/line_framing.h"
@@ -271,6 +272,22 @@ int ListAudioDevices() {
   return 0;
 }
 
+// The card's latencies count in AMTOR ARQ's round trip at both stations: with a like
+// card at the other end and some 30 ms for the radios, more than 40 ms here (input and
+// output together) leaves the turns no room in the cycle.
+void ReportCardLatency(const tono::audio::SoundCard& card) {
+  const double both = card.input_latency_ms() + card.output_latency_ms();
+  std::fprintf(stderr, "tono-sim: sound card at %u Hz: input latency %.1f ms, output %.1f ms\n",
+               card.rate(), card.input_latency_ms(), card.output_latency_ms());
+  if (both > 40) {
+    std::fprintf(stderr,
+                 "tono-sim: AMTOR ARQ may not link: %.1f ms of card latency here, and as "
+                 "much at the other station, leave too little of the %.0f ms round trip "
+                 "the turns allow\n",
+                 both, tono::modem::amtor::ArqModem::kMaxRoundTripMs);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -341,6 +358,9 @@ int main(int argc, char** argv) {
     if (!radio.Open(radio_options, error)) {
       std::fprintf(stderr, "tono-sim: %s\n", error.c_str());
       return 2;
+    }
+    if (const tono::audio::SoundCard* card = radio.card(); card != nullptr) {
+      ReportCardLatency(*card);
     }
   }
   if (const char* first_call = std::getenv("DORV_SIM_FIRST_CALL_S");

@@ -7,6 +7,7 @@ reaches the pty. Then text typed on the pty goes out as RTTY that minimodem deco
 from what the card played."""
 import array
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -51,11 +52,23 @@ def test(build_dir):
         listed = subprocess.run([f"{build_dir}/dist/tono-sim", "--audio-list"], env=env,
                                 capture_output=True, text=True, timeout=30).stdout
         e2e.check(" radio " in listed, f"--audio-list does not show the card: {listed!r}")
+        errors = open(os.path.join(home, "stderr.txt"), "w+")
         sim = subprocess.Popen([f"{build_dir}/dist/tono-sim", "--audio", "radio",
                                 "--audio-rate", str(RATE)], stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL, text=True, env=env)
+                               stderr=errors, text=True, env=env)
         pty_path = sim.stdout.readline().strip()
         e2e.check(pty_path.startswith("/dev/"), f"tono-sim printed {pty_path!r}")
+        # The card's latencies are reported, and at 8000 Hz they leave AMTOR ARQ's
+        # turn-around room (a buffer of a fixed 256 frames would be 32 ms each way).
+        errors.seek(0)
+        said = errors.read()
+        errors.close()
+        latency = re.search(r"sound card at 8000 Hz: input latency ([0-9.]+) ms, "
+                            r"output ([0-9.]+) ms", said)
+        e2e.check(latency is not None, f"tono-sim did not report the card's latency: {said!r}")
+        e2e.check(max(float(latency.group(1)), float(latency.group(2))) <= 20,
+                  f"the card's latency leaves ARQ no room: {latency.group(0)!r}")
+        e2e.check("ARQ may not link" not in said, f"tono-sim warned: {said!r}")
         fd = os.open(pty_path, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         got = b""
 

@@ -9,7 +9,13 @@
 namespace tono::audio {
 namespace {
 
-constexpr unsigned long kFramesPerBuffer = 256;
+// A buffer of 5 ms whatever the rate: 256 frames would be 32 ms at 8000 Hz, twice over
+// in capture and playback, more than AMTOR ARQ's turn-around leaves a card.
+constexpr double kBufferMs = 5;
+
+unsigned long FramesPerBuffer(uint32_t rate) {
+  return static_cast<unsigned long>(rate * kBufferMs / 1000);
+}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -99,13 +105,17 @@ bool SoundCard::Open(const std::string& name, uint32_t rate, std::string& error)
   const PaDeviceInfo* d = Pa_GetDeviceInfo(index);
   PaStreamParameters in{index, 1, paFloat32, d->defaultLowInputLatency, nullptr};
   PaStreamParameters out{index, 1, paFloat32, d->defaultLowOutputLatency, nullptr};
-  const PaError opened =
-      Pa_OpenStream(&stream_, &in, &out, rate_, kFramesPerBuffer, paClipOff, nullptr, nullptr);
+  const PaError opened = Pa_OpenStream(&stream_, &in, &out, rate_, FramesPerBuffer(rate_),
+                                       paClipOff, nullptr, nullptr);
   if (opened != paNoError) {
     stream_ = nullptr;
     error = "audio: \"" + info.name + "\" at " + std::to_string(rate_) +
             " Hz: " + Pa_GetErrorText(opened);
     return false;
+  }
+  if (const PaStreamInfo* stream = Pa_GetStreamInfo(stream_); stream != nullptr) {
+    input_latency_ms_ = stream->inputLatency * 1000;
+    output_latency_ms_ = stream->outputLatency * 1000;
   }
   const PaError started = Pa_StartStream(stream_);
   if (started != paNoError) {

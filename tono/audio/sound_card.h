@@ -34,6 +34,9 @@ class SoundCard {
   // name: a device's number or name as listed, a part of its name, or "default".
   bool Open(const std::string& name, uint32_t rate, std::string& error);
   uint32_t rate() const { return rate_; }
+  // The latencies the opened stream reports, capture and playback, in milliseconds.
+  double input_latency_ms() const { return input_latency_ms_; }
+  double output_latency_ms() const { return output_latency_ms_; }
   // Samples that can be read now without waiting.
   std::size_t ReadAvailable() const;
   bool Read(float* out, std::size_t count, std::string& error);
@@ -43,6 +46,8 @@ class SoundCard {
   void* stream_ = nullptr;
   bool initialised_ = false;
   uint32_t rate_ = 0;
+  double input_latency_ms_ = 0;
+  double output_latency_ms_ = 0;
 };
 
 }  // namespace tono::audio

@@ -44,6 +44,8 @@ class Radio {
   bool Open(const RadioOptions& options, std::string& error);
   Air& air() { return *air_; }
   uint32_t rate() const { return rate_; }
+  // The sound card, or null when the audio is files or pipes.
+  const audio::SoundCard* card() const { return card_.get(); }
 
   // Moves the audio up to now_us; false and the reason when the audio or the PTT
   // failed (the radio goes on: a lost card is reopened, a PTT retried).
