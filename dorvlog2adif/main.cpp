@@ -46,16 +46,7 @@ int main(int argc, char** argv) {
   bool call_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kHelp, stdout);
-      std::fputs(dorvlog::kRecordOptionsHelp, stdout);
-      std::fputs(kHelpEnd, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::puts("dorvlog2adif (DORV-777) " DORV_VERSION);
-      return 0;
-    }
+    if (dorvlog::TakeInfoOption(arg, "dorvlog2adif", kHelp, kHelpEnd)) return 0;
     std::string error;
     switch (dorvlog::TakeRecordOption(argc, argv, i, extras, call_given, error)) {
       case dorvlog::Taken::kYes:

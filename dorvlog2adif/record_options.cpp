@@ -17,6 +17,21 @@ const char* const kRecordOptionsHelp =
     "  --rst REPORT         RST_SENT and RST_RCVD (599, or 59); the log keeps no reports,\n"
     "                       so without it there are none\n";
 
+bool TakeInfoOption(std::string_view arg, const char* program, const char* help,
+                    const char* help_end) {
+  if (arg == "--help" || arg == "-h") {
+    std::fputs(help, stdout);
+    std::fputs(kRecordOptionsHelp, stdout);
+    std::fputs(help_end, stdout);
+    return true;
+  }
+  if (arg == "--version") {
+    std::printf("%s (DORV-777) %s\n", program, DORV_VERSION);
+    return true;
+  }
+  return false;
+}
+
 std::optional<std::string> OptionValue(std::string_view name, int argc, char** argv, int& i,
                                        bool& missing) {
   const std::string_view arg = argv[i];

@@ -18,6 +18,11 @@ extern const char* const kRecordOptionsHelp;
 std::optional<std::string> OptionValue(std::string_view name, int argc, char** argv, int& i,
                                        bool& missing);
 
+// --help (or -h) and --version: true when arg is one of them, once its text is on
+// standard output (the help: the program's own part, these options', its end).
+bool TakeInfoOption(std::string_view arg, const char* program, const char* help,
+                    const char* help_end);
+
 enum class Taken { kYes, kNotThis, kBad };
 // Takes argv[i] when it is one of the options above; kBad with error when its value is
 // not right.
