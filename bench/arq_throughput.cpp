@@ -26,6 +26,7 @@
 
 #include "bench/cer_tools.h"
 #include "tests/tono/modem/arq_audio_link.h"
+#include "tests/tono/modem/fixed_speed.h"
 #include "tono/modem/baudot.h"
 #include "tono/modem/modem_air.h"
 
@@ -50,11 +51,7 @@ std::size_t Combinations(const std::string& text) {
 // text for ms, another receiving it through the path (the time of both counted).
 double RttyMsPerSecond(const std::string& text, int snr, uint32_t seed, double ms) {
   constexpr double kRate = ArqAudioLink::kRate;
-  tono::AirSettings s;
-  s.code = tono::AirCode::kBaudot;
-  s.speed_centibaud = 4545;
-  s.speed_auto = false;
-  s.tone_digit = '1';
+  const tono::AirSettings s = tono::modem::FixedSpeed(tono::AirCode::kBaudot, 4545, '1');
   tono::modem::ModemAir tx(kRate, kRate);
   tono::modem::ModemAir rx(kRate, kRate);
   tx.Tune(s);

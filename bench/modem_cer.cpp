@@ -22,6 +22,7 @@
 #include "bench/cer_tools.h"
 #include "tests/tono/modem/channel.h"
 #include "tests/tono/modem/command_output.h"
+#include "tests/tono/modem/fixed_speed.h"
 #include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
 
@@ -79,11 +80,7 @@ int main(int argc, char** argv) {
   std::printf("condition,snr_db,run,ours_cer,minimodem_cer,ours_cpu_s,minimodem_cpu_s,audio_s\n");
   for (const Condition& c : kConditions) {
     if (!only.empty() && only != c.name) continue;
-    AirSettings s;
-    s.code = AirCode::kBaudot;
-    s.speed_centibaud = c.centibaud;
-    s.speed_auto = false;
-    s.tone_digit = c.tones;
+    AirSettings s = tono::modem::FixedSpeed(AirCode::kBaudot, c.centibaud, c.tones);
     s.us_on_space = true;  // as minimodem reads and sends
     const tono::modem::FskFormat f = FormatOf(s, false);
     for (int snr = 10; snr >= -10; --snr) {

@@ -22,6 +22,7 @@
 
 #include "bench/cer_tools.h"
 #include "tests/tono/modem/channel.h"
+#include "tests/tono/modem/fixed_speed.h"
 #include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
 #include "tono/radio/radio.h"
@@ -70,11 +71,7 @@ std::vector<float> Keyed(const tono::modem::FskFormat& f, const std::string& tex
 }
 
 AirSettings SettingsOf(const Condition& c) {
-  AirSettings s;
-  s.code = c.code;
-  s.speed_centibaud = c.centibaud;
-  s.speed_auto = false;
-  s.tone_digit = c.tones;
+  AirSettings s = tono::modem::FixedSpeed(c.code, c.centibaud, c.tones);
   s.us_on_space = true;
   return s;
 }

@@ -12,6 +12,7 @@
 
 #include "tests/tono/modem/channel.h"
 #include "tests/tono/modem/command_output.h"
+#include "tests/tono/modem/fixed_speed.h"
 #include "tests/tono/modem/peer.h"
 #include "tono/audio/audio_file.h"
 #include "tono/modem/modem_air.h"
@@ -39,11 +40,7 @@ constexpr const char* kBaudotText = "CQ CQ DE DL1ABC DL1ABC RST 599 599 (73) 3/4
 constexpr const char* kAsciiText = "cq de dl1abc: RST 599, {73} ~ok? <ar>";
 
 AirSettings SettingsOf(const Case& c) {
-  AirSettings s;
-  s.code = c.code;
-  s.speed_centibaud = c.centibaud;
-  s.speed_auto = false;
-  s.tone_digit = c.tones;
+  AirSettings s = FixedSpeed(c.code, c.centibaud, c.tones);
   s.us_on_space = true;
   s.ascii_bits = c.ascii_bits;
   return s;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/tono/modem/channel.h"
+#include "tests/tono/modem/fixed_speed.h"
 #include "tono/modem/modem_air.h"
 
 namespace tono::modem {
@@ -15,12 +16,7 @@ namespace {
 constexpr const char* kText = "CQ CQ DE DL1ABC DL1ABC PSE K 599 73\r\n";
 
 AirSettings Rtty(uint32_t centibaud = 4545, char tones = '1') {
-  AirSettings s;
-  s.code = AirCode::kBaudot;
-  s.speed_centibaud = centibaud;
-  s.speed_auto = false;
-  s.tone_digit = tones;
-  return s;
+  return FixedSpeed(AirCode::kBaudot, centibaud, tones);
 }
 
 AirSettings Ascii(uint32_t centibaud, char tones = '1') {
