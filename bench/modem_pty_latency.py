@@ -32,6 +32,8 @@ import threading
 import time
 import tty
 
+import bench_csv
+
 RATE = 8000
 LEAD_S = 1.0  # silence before the transmission: the unit is set, tono-sim is reading
 CONDITIONS = [
@@ -42,14 +44,7 @@ CONDITIONS = [
 ]
 
 
-def options(argv):
-    opts = {"build": "build", "chars": "100", "runs": "2", "block_ms": "2", "snr": "100,3"}
-    for arg in argv[1:]:
-        key, _, value = arg.partition("=")
-        if key not in opts:
-            sys.exit(__doc__)
-        opts[key] = value
-    return opts
+DEFAULTS = {"build": "build", "chars": "100", "runs": "2", "block_ms": "2", "snr": "100,3"}
 
 
 def keyed(build, name, snr, chars, seed, path):
@@ -124,7 +119,7 @@ def percentile(values, p):
 
 
 def main():
-    opts = options(sys.argv)
+    opts = bench_csv.options(sys.argv, DEFAULTS, __doc__)
     work = f"/tmp/modem_pty_latency.{os.getpid()}"
     os.makedirs(work, exist_ok=True)
     print(f"block {opts['block_ms']} ms, {opts['chars']} characters a run (letters), "
