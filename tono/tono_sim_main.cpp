@@ -273,18 +273,22 @@ int ListAudioDevices() {
 }
 
 // The card's latencies count in AMTOR ARQ's round trip at both stations: with a like
-// card at the other end and some 30 ms for the radios, more than 40 ms here (input and
-// output together) leaves the turns no room in the cycle.
+// card at the other end and kRadiosMs for the radios and the path, the rest of the
+// round trip is what capture and playback together may take here.
+constexpr double kRadiosMs = 30;
+
 void ReportCardLatency(const tono::audio::SoundCard& card) {
+  constexpr double kRoundTripMs = tono::modem::amtor::ArqModem::kMaxRoundTripMs;
+  constexpr double kCardMs = (kRoundTripMs - kRadiosMs) / 2;
   const double both = card.input_latency_ms() + card.output_latency_ms();
   std::fprintf(stderr, "tono-sim: sound card at %u Hz: input latency %.1f ms, output %.1f ms\n",
                card.rate(), card.input_latency_ms(), card.output_latency_ms());
-  if (both > 40) {
+  if (both > kCardMs) {
     std::fprintf(stderr,
                  "tono-sim: AMTOR ARQ may not link: %.1f ms of card latency here, and as "
                  "much at the other station, leave too little of the %.0f ms round trip "
                  "the turns allow\n",
-                 both, tono::modem::amtor::ArqModem::kMaxRoundTripMs);
+                 both, kRoundTripMs);
   }
 }
 
