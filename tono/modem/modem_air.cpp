@@ -18,6 +18,11 @@ void AddRender(Transmitter& tx, float* out, std::size_t count) {
   }
 }
 
+// AMTOR outside a FEC transmission: the ARQ modem hears, keys and links.
+bool OnArq(const AirSettings& s) {
+  return s.code == AirCode::kAmtor && !s.fec;
+}
+
 }  // namespace
 
 ModemAir::ModemAir(double in_rate, double out_rate, uint8_t ascii_bits)
@@ -77,7 +82,7 @@ void ModemAir::EndOver(uint64_t) {
 }
 
 void ModemAir::ArqCall(const std::string& code) {
-  if (settings_.code == AirCode::kAmtor && !settings_.fec) arq_.station().Call(code);
+  if (OnArq(settings_)) arq_.station().Call(code);
 }
 
 void ModemAir::ArqBreak() {
@@ -115,7 +120,7 @@ bool ModemAir::Heard(char& c) {
 
 void ModemAir::Receive(const float* in, std::size_t count) {
   if (settings_.code == AirCode::kNone) return;
-  if (settings_.code == AirCode::kAmtor && !settings_.fec) {
+  if (OnArq(settings_)) {
     arq_.Receive(in, count);  // its own timing and deafness
     char c = 0;
     while (arq_.station().Take(c)) Hear(c);
@@ -160,7 +165,7 @@ void ModemAir::Render(float* out, std::size_t count) {
   // Only the spans it heard, so its turns keep their place in the cycle it hears: time
   // in another mode or in FEC would put its transmitter ahead of its receiver, and its
   // turns would go out early, by as much as a span.
-  if (settings_.code != AirCode::kAmtor || settings_.fec) return;
+  if (!OnArq(settings_)) return;
   float block[256];
   for (std::size_t done = 0; done < count;) {
     const std::size_t n = std::min(count - done, std::size(block));
@@ -182,7 +187,7 @@ void ModemAir::TuneAmtor(const AirSettings& old) {
   fec_decoder_.SetOwnCode(s.own_selfec);
   arq_.SetTones(tx.mark_hz, tx.space_hz, rx.mark_hz, rx.space_hz);
   arq_.station().SetOwnCode(s.own_arq);
-  if (s.code != AirCode::kAmtor || s.fec) ArqStop(true);
+  if (!OnArq(s)) ArqStop(true);
   fec_decoder_.SetUsOnSpace(s.us_on_space);
   const bool fec = s.code == AirCode::kAmtor && s.fec;
   if (!fec) {
